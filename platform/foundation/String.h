@@ -1,0 +1,70 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// An immutable text of 16-bit code units, as JSON texts are kept: it may hold lone surrogates.
+// Copies share one block, so passing texts around costs a counter increment.
+class String {
+public:
+    String() noexcept = default;
+    String(std::u16string_view units);
+    String(const char16_t* units) : String(std::u16string_view(units)) {}
+    String(const std::u16string& units) : String(std::u16string_view(units)) {}
+    // From UTF-8; invalid sequences become U+FFFD (use fromUtf8 to detect them).
+    static String fromUtf8Lossy(std::string_view utf8);
+    // From UTF-8, strictly: nothing when the bytes are not valid UTF-8.
+    static std::optional<String> fromUtf8(std::string_view utf8);
+
+    String(const String& other) noexcept;
+    String(String&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    String& operator=(const String& other) noexcept;
+    String& operator=(String&& other) noexcept;
+    ~String();
+
+    std::u16string_view view() const noexcept;
+    const char16_t* data() const noexcept { return view().data(); }
+    std::size_t size() const noexcept { return view().size(); }
+    bool empty() const noexcept { return size() == 0; }
+    char16_t operator[](std::size_t i) const noexcept { return view()[i]; }
+
+    // UTF-8 form; a lone surrogate becomes U+FFFD since UTF-8 cannot carry it.
+    std::string utf8() const;
+
+    friend bool operator==(const String& a, const String& b) noexcept { return a.view() == b.view(); }
+    friend bool operator==(const String& a, std::u16string_view b) noexcept { return a.view() == b; }
+    // Ordered by code units, which is how canonical output sorts keys.
+    friend std::strong_ordering operator<=>(const String& a, const String& b) noexcept {
+        return a.view() <=> b.view();
+    }
+
+    // Builds a string whose buffer is filled in place by the caller (used by fast decoders).
+    static String withBuffer(std::size_t size, const std::function<void(char16_t*)>& fill);
+    // The same, for callers that already know the exact size and want no std::function call.
+    static String uninitialized(std::size_t size, char16_t*& buffer);
+
+private:
+    struct Block;
+    explicit String(Block* block) noexcept : m_block(block) {}
+    Block* m_block = nullptr;
+};
+
+// Exact conversions between the two text forms.
+std::string utf16ToUtf8(std::u16string_view units);  // lone surrogates become U+FFFD
+std::u16string utf8ToUtf16Lossy(std::string_view utf8);
+std::optional<std::u16string> utf8ToUtf16(std::string_view utf8);  // strict
+bool isValidUtf8(std::string_view bytes) noexcept;
+
+} // namespace core
+
+template <> struct std::hash<core::String> {
+    std::size_t operator()(const core::String& s) const noexcept {
+        return std::hash<std::u16string_view>()(s.view());
+    }
+};

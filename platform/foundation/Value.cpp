@@ -1,0 +1,219 @@
+#include "platform/foundation/Value.h"
+
+#include "platform/foundation/RefCounted.h"
+
+#include <algorithm>
+#include <new>
+
+namespace core {
+
+struct Value::ArrayRep : detail::RefCounted {
+    Array items;
+};
+struct Value::DictionaryRep : detail::RefCounted {
+    Dictionary dictionary;
+};
+
+namespace {
+const String kEmptyString;
+const Value::Array kEmptyArray;
+const Dictionary kEmptyDictionary;
+const Value kNull;
+} // namespace
+
+Dictionary Dictionary::fromPairs(std::vector<Entry> pairs) {
+    Dictionary d;
+    // Stable sort keeps arrival order among equal keys, so the last of a run is the last written.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); });
+    d.m_entries.reserve(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i + 1 < pairs.size() && pairs[i + 1].first == pairs[i].first)
+            continue;
+        d.m_entries.push_back(std::move(pairs[i]));
+    }
+    return d;
+}
+
+Dictionary::Dictionary(std::initializer_list<std::pair<std::string_view, Value>> utf8Pairs) {
+    std::vector<Entry> pairs;
+    pairs.reserve(utf8Pairs.size());
+    for (const auto& [key, value] : utf8Pairs)
+        pairs.emplace_back(String::fromUtf8Lossy(key), value);
+    *this = fromPairs(std::move(pairs));
+}
+
+std::size_t Dictionary::size() const noexcept { return m_entries.size(); }
+
+const Value* Dictionary::find(std::u16string_view key) const noexcept {
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                               [](const Entry& e, std::u16string_view k) { return e.first.view() < k; });
+    if (it == m_entries.end() || it->first.view() != key)
+        return nullptr;
+    return &it->second;
+}
+
+const Value* Dictionary::find(std::string_view utf8Key) const {
+    bool ascii = std::all_of(utf8Key.begin(), utf8Key.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii && utf8Key.size() <= 64) {
+        char16_t buffer[64];
+        for (std::size_t i = 0; i < utf8Key.size(); ++i)
+            buffer[i] = static_cast<char16_t>(utf8Key[i]);
+        return find(std::u16string_view(buffer, utf8Key.size()));
+    }
+    return find(std::u16string_view(utf8ToUtf16Lossy(utf8Key)));
+}
+
+const Dictionary::Entry* Dictionary::begin() const noexcept { return m_entries.data(); }
+const Dictionary::Entry* Dictionary::end() const noexcept { return m_entries.data() + m_entries.size(); }
+
+Dictionary Dictionary::with(const String& key, Value value) const {
+    std::vector<Entry> pairs = m_entries;
+    pairs.emplace_back(key, std::move(value));
+    return fromPairs(std::move(pairs));
+}
+
+bool operator==(const Dictionary& a, const Dictionary& b) noexcept { return a.m_entries == b.m_entries; }
+
+Value::Value(String text) : m_kind(Kind::String) { new (&m_string) String(std::move(text)); }
+
+Value::Value(Array items) : m_kind(Kind::Array) {
+    m_arrayRep = new ArrayRep();
+    m_arrayRep->items = std::move(items);
+}
+
+Value::Value(Dictionary dictionary) : m_kind(Kind::Dictionary) {
+    m_dictionaryRep = new DictionaryRep();
+    m_dictionaryRep->dictionary = std::move(dictionary);
+}
+
+void Value::copyFrom(const Value& other) noexcept {
+    m_kind = other.m_kind;
+    switch (m_kind) {
+    case Kind::Null: break;
+    case Kind::Boolean: m_boolean = other.m_boolean; break;
+    case Kind::Number: m_number = other.m_number; break;
+    case Kind::String: new (&m_string) String(other.m_string); break;
+    case Kind::Array:
+        m_arrayRep = other.m_arrayRep;
+        m_arrayRep->retain();
+        break;
+    case Kind::Dictionary:
+        m_dictionaryRep = other.m_dictionaryRep;
+        m_dictionaryRep->retain();
+        break;
+    }
+}
+
+void Value::moveFrom(Value& other) noexcept {
+    m_kind = other.m_kind;
+    switch (m_kind) {
+    case Kind::Null: break;
+    case Kind::Boolean: m_boolean = other.m_boolean; break;
+    case Kind::Number: m_number = other.m_number; break;
+    case Kind::String:
+        new (&m_string) String(std::move(other.m_string));
+        other.m_string.~String();
+        break;
+    case Kind::Array: m_arrayRep = other.m_arrayRep; break;
+    case Kind::Dictionary: m_dictionaryRep = other.m_dictionaryRep; break;
+    }
+    other.m_kind = Kind::Null;
+}
+
+void Value::releaseRep() noexcept {
+    switch (m_kind) {
+    case Kind::String: m_string.~String(); break;
+    case Kind::Array:
+        if (m_arrayRep->release())
+            delete m_arrayRep;
+        break;
+    case Kind::Dictionary:
+        if (m_dictionaryRep->release())
+            delete m_dictionaryRep;
+        break;
+    default: break;
+    }
+    m_kind = Kind::Null;
+}
+
+Value::Value(const Value& other) noexcept { copyFrom(other); }
+
+Value::Value(Value&& other) noexcept { moveFrom(other); }
+
+Value& Value::operator=(const Value& other) noexcept {
+    if (this != &other) {
+        Value copy(other);
+        releaseRep();
+        moveFrom(copy);
+    }
+    return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+    if (this != &other) {
+        releaseRep();
+        moveFrom(other);
+    }
+    return *this;
+}
+
+Value::~Value() { releaseRep(); }
+
+double Value::number() const noexcept {
+    if (m_kind == Kind::Number)
+        return m_number;
+    if (m_kind == Kind::Boolean)
+        return m_boolean ? 1.0 : 0.0;
+    return 0.0;
+}
+
+bool Value::boolean() const noexcept {
+    if (m_kind == Kind::Boolean)
+        return m_boolean;
+    if (m_kind == Kind::Number)
+        return m_number != 0.0;
+    return false;
+}
+
+const String& Value::string() const noexcept {
+    return m_kind == Kind::String ? m_string : kEmptyString;
+}
+
+const Value::Array& Value::array() const noexcept {
+    return m_kind == Kind::Array ? m_arrayRep->items : kEmptyArray;
+}
+
+const Dictionary& Value::dictionary() const noexcept {
+    return m_kind == Kind::Dictionary ? m_dictionaryRep->dictionary : kEmptyDictionary;
+}
+
+const Value& Value::operator[](std::string_view utf8Key) const {
+    if (m_kind != Kind::Dictionary)
+        return kNull;
+    const Value* v = m_dictionaryRep->dictionary.find(utf8Key);
+    return v ? *v : kNull;
+}
+
+const Value& Value::operator[](std::size_t index) const noexcept {
+    if (m_kind != Kind::Array || index >= m_arrayRep->items.size())
+        return kNull;
+    return m_arrayRep->items[index];
+}
+
+bool operator==(const Value& a, const Value& b) noexcept {
+    if (a.m_kind != b.m_kind)
+        return false;
+    switch (a.m_kind) {
+    case Value::Kind::Null: return true;
+    case Value::Kind::Boolean: return a.m_boolean == b.m_boolean;
+    case Value::Kind::Number: return a.m_number == b.m_number;
+    case Value::Kind::String: return a.m_string == b.m_string;
+    case Value::Kind::Array: return a.m_arrayRep == b.m_arrayRep || a.array() == b.array();
+    case Value::Kind::Dictionary:
+        return a.m_dictionaryRep == b.m_dictionaryRep || a.dictionary() == b.dictionary();
+    }
+    return false;
+}
+
+} // namespace core
