@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/net/Header.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace net {
+
+// What to send. A present body (even an empty one) is sent as is, with the method given; the body's
+// type, if it needs one, is a "Content-Type" header of `headers`.
+struct Request {
+    std::string url;
+    std::string method = "GET";
+    Headers headers;
+    std::optional<core::Data> body;
+    // The whole transfer, redirects and body included, must end within this many seconds of the
+    // main run loop's clock; zero or less means no limit.
+    double timeoutSeconds = 60;
+    // A body longer than this fails the transfer (nothing of it is kept); zero means no limit.
+    std::size_t maxBodyBytes = 8 * 1024 * 1024;
+    bool followRedirects = true;
+    // Following more redirects than this fails the transfer (a loop never ends otherwise).
+    int maxRedirects = 20;
+
+    static Request get(std::string url) {
+        Request request;
+        request.url = std::move(url);
+        return request;
+    }
+    static Request post(std::string url, core::Data body) {
+        Request request;
+        request.url = std::move(url);
+        request.method = "POST";
+        request.body = std::move(body);
+        return request;
+    }
+};
+
+} // namespace net

@@ -1,0 +1,405 @@
+#include "platform/net/Transfer.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/Session.h"
+
+#include <libsoup/soup.h>
+
+#include <algorithm>
+
+namespace net {
+
+namespace {
+
+// libsoup's URL flags, typed for C++.
+constexpr auto kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
+
+// Bytes asked of the body stream per read.
+constexpr gsize kReadChunk = 64 * 1024;
+
+std::string uriText(GUri* uri) {
+    char* text = g_uri_to_string(uri);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+// URL text is printable ASCII without spaces. GLib's parser lets spaces and line breaks through,
+// and those must never reach a request line.
+bool hasOnlyUrlCharacters(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F;
+    });
+}
+
+bool isHttpUri(GUri* uri) {
+    const char* scheme = g_uri_get_scheme(uri);
+    const char* host = g_uri_get_host(uri);
+    if (!scheme || !host || !*host)
+        return false;
+    return g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0;
+}
+
+// The redirects whose target is in "Location". 300 (a choice for the user) and 304 (not modified)
+// are answers, not redirects, so they end the transfer like any other status.
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+Headers collectHeaders(SoupMessageHeaders* headers) {
+    Headers result;
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+            static_cast<Headers*>(data)->push_back(Header{name, value});
+        },
+        &result);
+    return result;
+}
+
+std::string takeMessage(GError* error) {
+    std::string message = error && error->message ? error->message : "Unknown error.";
+    if (error)
+        g_error_free(error);
+    return message;
+}
+
+} // namespace
+
+// The GLib objects of one transfer, kept out of the header.
+struct Transfer::Io {
+    GCancellable* cancellable = g_cancellable_new();
+    GUri* uri = nullptr;  // the URL being fetched now
+    SoupMessage* message = nullptr;
+    GInputStream* stream = nullptr;  // the current response's body
+
+    ~Io() {
+        if (message)
+            g_object_unref(message);
+        if (uri)
+            g_uri_unref(uri);
+        g_object_unref(cancellable);
+    }
+};
+
+// The user data of one pending GLib call. It holds the transfer, so a transfer lives at least as
+// long as its I/O, even after its owner let go of it or cancelled it.
+struct Transfer::Pending {
+    std::shared_ptr<Transfer> transfer;
+
+    static void sent(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+        pending->transfer->m_ioPending = false;
+        pending->transfer->handleSent(stream, error);
+    }
+
+    static void read(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+        pending->transfer->m_ioPending = false;
+        pending->transfer->handleRead(bytes, error);
+    }
+};
+
+std::shared_ptr<Transfer> Transfer::start(Request request, Handlers handlers) {
+    std::shared_ptr<Transfer> transfer(new Transfer(std::move(request), std::move(handlers)));
+    transfer->begin();
+    return transfer;
+}
+
+Transfer::Transfer(Request request, Handlers handlers)
+    : m_request(std::move(request)), m_handlers(std::move(handlers)), m_url(m_request.url),
+      m_method(m_request.method), m_body(m_request.body), m_headers(m_request.headers),
+      m_io(std::make_unique<Io>()) {}
+
+Transfer::~Transfer() {
+    if (m_timer)
+        m_timer->invalidate();
+    disposeStream();
+}
+
+void Transfer::begin() {
+    m_activity = core::RunLoop::main().beginActivity();
+
+    ErrorKind invalid = ErrorKind::None;
+    std::string message;
+    if (!isValidHeaderName(m_method)) {
+        invalid = ErrorKind::InvalidRequest;
+        message = "The method \"" + m_method + "\" is not an HTTP method.";
+    }
+    for (const Header& header : m_headers) {
+        if (invalid == ErrorKind::None && (!isValidHeaderName(header.name) || !isValidHeaderValue(header.value))) {
+            invalid = ErrorKind::InvalidRequest;
+            message = "The header \"" + header.name + "\" cannot be sent.";
+        }
+    }
+    if (invalid == ErrorKind::None) {
+        GError* error = nullptr;
+        if (hasOnlyUrlCharacters(m_url))
+            m_io->uri = g_uri_parse(m_url.c_str(), kUriFlags, &error);
+        if (error)
+            g_error_free(error);
+        if (!m_io->uri || !isHttpUri(m_io->uri)) {
+            invalid = ErrorKind::InvalidUrl;
+            message = "The URL \"" + m_url + "\" is not an http or https URL.";
+        } else {
+            m_url = uriText(m_io->uri);
+        }
+    }
+    if (invalid != ErrorKind::None) {
+        // Reported on a later turn of the loop: the caller is still inside start().
+        core::RunLoop::main().post(
+            [self = shared_from_this(), invalid, message] { self->fail(invalid, message); });
+        return;
+    }
+
+    if (m_request.timeoutSeconds > 0) {
+        std::weak_ptr<Transfer> weak = weak_from_this();
+        m_timer = core::RunLoop::main().scheduleTimer(m_request.timeoutSeconds, false, [weak](core::Timer&) {
+            if (auto self = weak.lock())
+                self->fail(ErrorKind::TimedOut, "The request timed out.");
+        });
+    }
+    sendCurrent();
+}
+
+void Transfer::sendCurrent() {
+    if (m_io->message)
+        g_object_unref(m_io->message);
+    SoupMessage* message = soup_message_new_from_uri(m_method.c_str(), m_io->uri);
+    m_io->message = message;
+    // Redirects are followed here, not by libsoup, so that the owner sees (and may stop at) each.
+    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    if (m_body) {
+        auto* keep = new core::Data(*m_body);
+        GBytes* bytes = g_bytes_new_with_free_func(keep->bytes(), keep->size(),
+                                                   [](gpointer data) { delete static_cast<core::Data*>(data); },
+                                                   keep);
+        soup_message_set_request_body_from_bytes(message, nullptr, bytes);
+        g_bytes_unref(bytes);
+    }
+    // After the body, so that the caller's Content-Type is the one sent.
+    SoupMessageHeaders* headers = soup_message_get_request_headers(message);
+    for (const Header& header : m_headers)
+        soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+
+    m_ioPending = true;
+    soup_session_send_async(Session::shared(), message, G_PRIORITY_DEFAULT, m_io->cancellable, Pending::sent,
+                            new Pending{shared_from_this()});
+}
+
+void Transfer::handleSent(GInputStream* stream, GError* error) {
+    if (m_finished) {
+        // Cancelled or timed out while the request was on its way.
+        if (error)
+            g_error_free(error);
+        if (stream) {
+            m_io->stream = stream;
+            disposeStream();
+        }
+        return;
+    }
+    if (!stream) {
+        fail(ErrorKind::ConnectionFailed, takeMessage(error));
+        return;
+    }
+    m_io->stream = stream;
+    m_status = static_cast<int>(soup_message_get_status(m_io->message));
+    SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message);
+    m_responseHeaders = collectHeaders(headers);
+    if (m_request.followRedirects && isRedirectStatus(m_status)) {
+        if (const char* location = soup_message_headers_get_one(headers, "Location")) {
+            followRedirect(m_status, location);
+            return;
+        }
+    }
+    acceptFinalResponse();
+}
+
+void Transfer::followRedirect(int status, const std::string& location) {
+    if (m_redirects >= m_request.maxRedirects) {
+        fail(ErrorKind::TooManyRedirects, "More than " + std::to_string(m_request.maxRedirects) + " redirects.");
+        return;
+    }
+    GError* error = nullptr;
+    GUri* target = hasOnlyUrlCharacters(location)
+                       ? g_uri_parse_relative(m_io->uri, location.c_str(), kUriFlags, &error)
+                       : nullptr;
+    if (!target) {
+        fail(ErrorKind::InvalidUrl,
+             "The redirect target is not a URL" + (error ? ": " + takeMessage(error) : std::string(".")));
+        return;
+    }
+    RedirectHop hop{m_url, uriText(target), status, m_responseHeaders};
+    if (m_handlers.onRedirect) {
+        // A copy: the handler may cancel, which releases the handlers.
+        auto onRedirect = m_handlers.onRedirect;
+        auto protector = shared_from_this();
+        bool proceed = onRedirect(hop);
+        if (m_finished || !proceed) {
+            g_uri_unref(target);
+            if (!m_finished)
+                acceptFinalResponse();
+            return;
+        }
+    }
+    if (!isHttpUri(target)) {
+        g_uri_unref(target);
+        fail(ErrorKind::InvalidUrl, "The redirect target \"" + hop.to + "\" is not an http or https URL.");
+        return;
+    }
+
+    ++m_redirects;
+    disposeStream();  // the redirect's own body is not wanted
+    g_uri_unref(m_io->uri);
+    m_io->uri = target;
+    m_url = hop.to;
+    // As browsers do: 303 always, and 301/302 after a POST, continue with a body-less GET;
+    // 307 and 308 repeat the request as it was.
+    bool toGet = (status == 303 && m_method != "HEAD") || ((status == 301 || status == 302) && m_method == "POST");
+    if (toGet) {
+        m_method = "GET";
+        m_body.reset();
+        std::erase_if(m_headers, [](const Header& header) {
+            return sameHeaderName(header.name, "Content-Type") || sameHeaderName(header.name, "Content-Length");
+        });
+    }
+    sendCurrent();
+}
+
+void Transfer::acceptFinalResponse() {
+    if (m_handlers.onResponse) {
+        auto onResponse = m_handlers.onResponse;
+        auto protector = shared_from_this();
+        onResponse(Response{m_status, m_url, m_responseHeaders});
+        if (m_finished)
+            return;
+    }
+    SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message);
+    // A declared length says early whether the body fits. Not when the body is compressed: the
+    // limit is on the bytes we would keep.
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        !soup_message_headers_get_one(headers, "Content-Encoding")) {
+        auto length = static_cast<std::size_t>(soup_message_headers_get_content_length(headers));
+        if (m_request.maxBodyBytes != 0 && length > m_request.maxBodyBytes) {
+            fail(ErrorKind::BodyTooLarge, "The body is larger than " + std::to_string(m_request.maxBodyBytes) +
+                                              " bytes.");
+            return;
+        }
+        m_received.reserve(length);
+    }
+    readNext();
+}
+
+void Transfer::readNext() {
+    m_ioPending = true;
+    g_input_stream_read_bytes_async(m_io->stream, kReadChunk, G_PRIORITY_DEFAULT, m_io->cancellable, Pending::read,
+                                    new Pending{shared_from_this()});
+}
+
+void Transfer::handleRead(GBytes* bytes, GError* error) {
+    if (m_finished) {
+        if (bytes)
+            g_bytes_unref(bytes);
+        if (error)
+            g_error_free(error);
+        disposeStream();
+        return;
+    }
+    if (!bytes) {
+        fail(ErrorKind::ConnectionFailed, takeMessage(error));
+        return;
+    }
+    gsize size = 0;
+    auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+    if (size == 0) {
+        g_bytes_unref(bytes);
+        Result result;
+        result.status = m_status;
+        result.url = m_url;
+        result.headers = m_responseHeaders;
+        result.body = core::Data(std::move(m_received));
+        complete(std::move(result));
+        return;
+    }
+    m_received.insert(m_received.end(), data, data + size);
+    g_bytes_unref(bytes);
+    if (m_request.maxBodyBytes != 0 && m_received.size() > m_request.maxBodyBytes) {
+        fail(ErrorKind::BodyTooLarge, "The body is larger than " + std::to_string(m_request.maxBodyBytes) + " bytes.");
+        return;
+    }
+    readNext();
+}
+
+void Transfer::fail(ErrorKind kind, std::string message) {
+    Result result;
+    result.error = kind;
+    result.errorMessage = std::move(message);
+    result.status = m_status;
+    result.url = m_url;
+    result.headers = m_responseHeaders;
+    complete(std::move(result));
+}
+
+void Transfer::complete(Result result) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    // A completed body needs no abort: its connection stays open for the next transfer.
+    stopIo(!result.ok());
+    auto onComplete = std::move(m_handlers.onComplete);
+    m_handlers = {};
+    auto protector = shared_from_this();
+    if (onComplete)
+        onComplete(result);
+    // Held until the owner has seen the outcome, so virtual time counts its reaction as part of
+    // this transfer.
+    m_activity.reset();
+}
+
+void Transfer::cancel() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    stopIo(true);
+    m_handlers = {};
+    m_activity.reset();
+}
+
+void Transfer::stopIo(bool abort) {
+    if (m_timer) {
+        m_timer->invalidate();
+        m_timer.reset();
+    }
+    if (abort)
+        g_cancellable_cancel(m_io->cancellable);
+    m_received = {};
+    // A read still pending returns (cancelled) later and lets go of the stream then.
+    if (!m_ioPending)
+        disposeStream();
+}
+
+void Transfer::disposeStream() {
+    GInputStream* stream = m_io->stream;
+    if (!stream)
+        return;
+    m_io->stream = nullptr;
+    if (g_input_stream_is_closed(stream)) {
+        g_object_unref(stream);
+        return;
+    }
+    // Closed asynchronously: dropping an open body stream would close it synchronously, and
+    // libsoup's close reads out the rest of the body first, which could block the loop.
+    g_input_stream_close_async(stream, G_PRIORITY_DEFAULT, nullptr,
+                               [](GObject* source, GAsyncResult* result, gpointer) {
+                                   g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
+                                   g_object_unref(source);
+                               },
+                               nullptr);
+}
+
+} // namespace net
