@@ -1,0 +1,43 @@
+#pragma once
+
+#include "json/CJSONSerializerException.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/String.h"
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <string>
+
+// Writes values as compact JSON text: no whitespace, booleans as true/false, integers as plain
+// digits, other numbers in the shortest form that reads back exactly, and strings with the
+// escapes \\ \" \/ \b \f \n \r \t. Other characters, control characters and non-ASCII included,
+// are written as they are, except an unpaired surrogate: it has no UTF-8 form, so it is written
+// as a \u escape rather than lost when the text is encoded for sending.
+//
+// A value that cannot be written throws CJSONSerializerException: a number that is not finite
+// ("Could not serialize object 'inf'"), binary data that is not UTF-8, or a kind the operation
+// does not take ("Cannot serialize data of type 'String'").
+class CJSONSerializer {
+public:
+    static std::shared_ptr<CJSONSerializer> serializer();
+
+    core::String serializeObject(const core::Value& object);
+    core::String serializeNull(const core::Value& null = core::Value::null());
+    // A number or a boolean.
+    core::String serializeNumber(const core::Value& number);
+    core::String serializeString(const core::String& string);
+    core::String serializeArray(const core::Value::Array& array);
+    core::String serializeDictionary(const core::Dictionary& dictionary);
+    // Binary data, read as UTF-8 text and written as a string.
+    core::String serializeData(const core::Data& data);
+
+    // The number's text as this writer forms it (also what the canonical printer builds on).
+    static std::string numberText(double number);
+
+private:
+    void append(std::u16string& out, const core::Value& value);
+    void appendString(std::u16string& out, std::u16string_view text);
+    void appendArray(std::u16string& out, const core::Value::Array& array);
+    void appendDictionary(std::u16string& out, const core::Dictionary& dictionary);
+    void appendNumber(std::u16string& out, const core::Value& number);
+};
