@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/audio/MixerFormat.h"
+#include "platform/audio/WaveFile.h"
+
+#include <optional>
+
+namespace audio {
+
+// Converts decoded WAV samples to the mixer format (SDL's audio stream does the resampling and
+// the down-mix of stereo).
+class AudioConverter {
+public:
+    // Nothing when SDL cannot build a converter for the source format.
+    static std::optional<SampleBuffer> toMixerFormat(const WaveFile& wave);
+};
+
+} // namespace audio

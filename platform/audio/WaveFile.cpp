@@ -1,0 +1,212 @@
+#include "platform/audio/WaveFile.h"
+
+#include "platform/audio/AtomicFile.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace audio {
+
+namespace {
+
+std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
+}
+void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+bool fail(std::string* error, const std::string& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// The sub-format identifier of PCM in an extensible header, after its leading format tag.
+constexpr std::uint8_t kPcmGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+struct Format {
+    int channels = 0;
+    int sampleRate = 0;
+    int bits = 0;
+    int blockAlign = 0;
+};
+
+bool parseFormat(const std::uint8_t* p, std::uint32_t size, Format& format, std::string* error) {
+    if (size < 16)
+        return fail(error, "The format chunk is too short.");
+    std::uint16_t tag = le16(p);
+    format.channels = le16(p + 2);
+    std::uint32_t rate = le32(p + 4);
+    format.blockAlign = le16(p + 12);
+    format.bits = le16(p + 14);
+    if (tag == kFormatExtensible) {
+        if (size < 40 || le16(p + 16) < 22)
+            return fail(error, "The extensible format chunk is too short.");
+        int validBits = le16(p + 18);
+        tag = le16(p + 24);
+        if (std::memcmp(p + 26, kPcmGuidTail, sizeof kPcmGuidTail) != 0)
+            tag = 0;
+        // Padded samples (for example 12 valid bits in 16) play as their container size.
+        if (validBits > format.bits)
+            return fail(error, "The format chunk gives more valid bits than the sample holds.");
+    }
+    if (tag != kFormatPcm)
+        return fail(error, "Only uncompressed PCM is supported (encoding " + std::to_string(tag) + ").");
+    if (format.channels < 1 || format.channels > 2)
+        return fail(error, "Only mono and stereo are supported (" + std::to_string(format.channels) +
+                               " channels).");
+    if (format.bits != 8 && format.bits != 16)
+        return fail(error, "Only 8- and 16-bit samples are supported (" + std::to_string(format.bits) +
+                               " bits).");
+    if (rate < 1000 || rate > 384000)
+        return fail(error, "Unsupported sample rate " + std::to_string(rate) + ".");
+    format.sampleRate = static_cast<int>(rate);
+    if (format.blockAlign != format.channels * format.bits / 8)
+        return fail(error, "The block size does not match the channels and sample size.");
+    return true;
+}
+
+} // namespace
+
+WaveFile::WaveFile(int sampleRate, int channels, std::vector<std::int16_t> samples)
+    : m_sampleRate(sampleRate), m_channels(channels), m_samples(std::move(samples)) {
+    if (m_channels > 0)
+        m_samples.resize(m_samples.size() - m_samples.size() % m_channels);  // whole frames only
+}
+
+std::optional<WaveFile> WaveFile::parse(std::span<const std::uint8_t> bytes, std::string* error) {
+    const std::uint8_t* base = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size < 12 || std::memcmp(base, "RIFF", 4) != 0 || std::memcmp(base + 8, "WAVE", 4) != 0) {
+        fail(error, "Not a RIFF WAVE file.");
+        return std::nullopt;
+    }
+    // Writers often get the RIFF size wrong (streamed recordings leave it at zero or ~0), so the
+    // chunks are walked within the bytes actually present instead.
+    std::optional<Format> format;
+    const std::uint8_t* data = nullptr;
+    std::size_t dataSize = 0;
+    std::size_t offset = 12;
+    while (offset + 8 <= size && !(format && data)) {
+        const std::uint8_t* header = base + offset;
+        std::size_t chunkSize = le32(header + 4);
+        std::size_t available = size - offset - 8;
+        bool isFormat = std::memcmp(header, "fmt ", 4) == 0;
+        bool isData = std::memcmp(header, "data", 4) == 0;
+        if (chunkSize > available) {
+            fail(error, isData ? "The sample data is truncated." : "A chunk runs past the end of the file.");
+            return std::nullopt;
+        }
+        if (isFormat && !format) {
+            Format f;
+            if (!parseFormat(header + 8, static_cast<std::uint32_t>(chunkSize), f, error))
+                return std::nullopt;
+            format = f;
+        } else if (isData && !data) {
+            data = header + 8;
+            dataSize = chunkSize;
+        }
+        offset += 8 + chunkSize + (chunkSize & 1);  // chunks are padded to an even size
+    }
+    if (!format) {
+        fail(error, "The file has no format chunk.");
+        return std::nullopt;
+    }
+    if (!data) {
+        fail(error, "The file has no sample data.");
+        return std::nullopt;
+    }
+
+    std::size_t frames = dataSize / format->blockAlign;  // a trailing partial frame is dropped
+    std::vector<std::int16_t> samples(frames * format->channels);
+    if (format->bits == 8) {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>((int(data[i]) - 128) * 256);
+    } else {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(le16(data + 2 * i));
+    }
+    WaveFile wave(format->sampleRate, format->channels, std::move(samples));
+    wave.m_sourceBits = format->bits;
+    return wave;
+}
+
+std::optional<WaveFile> WaveFile::read(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        fail(error, "No such file: " + path);
+        return std::nullopt;
+    }
+    auto fileSize = std::filesystem::file_size(path, ec);
+    if (ec) {
+        fail(error, "Cannot read " + path + ": " + ec.message());
+        return std::nullopt;
+    }
+    if (fileSize > kMaxFileBytes) {
+        fail(error, "The file is too large for a sound: " + path);
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fileSize));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        fail(error, "Cannot read " + path);
+        return std::nullopt;
+    }
+    return parse(bytes, error);
+}
+
+std::vector<std::uint8_t> WaveFile::encode() const {
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(m_samples.size() * 2);
+    std::vector<std::uint8_t> out;
+    out.reserve(44 + dataSize);
+    putTag(out, "RIFF");
+    put32(out, 36 + dataSize);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, 16);
+    put16(out, kFormatPcm);
+    put16(out, std::uint16_t(m_channels));
+    put32(out, std::uint32_t(m_sampleRate));
+    put32(out, std::uint32_t(m_sampleRate * m_channels * 2));
+    put16(out, std::uint16_t(m_channels * 2));
+    put16(out, 16);
+    putTag(out, "data");
+    put32(out, dataSize);
+    for (std::int16_t s : m_samples)
+        put16(out, std::uint16_t(s));
+    return out;
+}
+
+bool WaveFile::write(const std::string& path, std::string* error) const {
+    std::vector<std::uint8_t> bytes = encode();
+    AtomicFile file(path);
+    if (file.open() && file.write(bytes.data(), bytes.size()) && file.commit())
+        return true;
+    return fail(error, file.error());
+}
+
+std::vector<float> WaveFile::monoFloat() const {
+    std::vector<float> out(frameCount());
+    for (std::size_t f = 0; f < out.size(); ++f) {
+        int sum = 0;
+        for (int c = 0; c < m_channels; ++c)
+            sum += m_samples[f * m_channels + c];
+        out[f] = float(sum) / float(m_channels) / 32768.0f;
+    }
+    return out;
+}
+
+} // namespace audio
