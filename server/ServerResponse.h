@@ -1,0 +1,24 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace adserver {
+
+// An answer before it goes out (and before any injected fault changes it).
+struct ServerResponse {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::map<std::string, std::string> headers;
+    // What the request was, for the event log: "ad_request", "pixel", "click", "asset",
+    // "strings", "canvas", "suggest", "landing", "store", "acquisition", "admin", "not_found".
+    std::string kind = "not_found";
+    std::string note; // a short reason for an error answer, also logged
+    std::string adId; // the ad answered, clicked or counted, when there is one
+
+    static ServerResponse json(int status, const std::string& body, const std::string& kind);
+    static ServerResponse text(int status, const std::string& body, const std::string& kind);
+};
+
+} // namespace adserver
