@@ -16,6 +16,8 @@ constexpr auto kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
 
 // Bytes asked of the body stream per read.
 constexpr gsize kReadChunk = 64 * 1024;
+// The most memory set aside up front for a body of declared length.
+constexpr std::uint64_t kMaxReserve = 8 * 1024 * 1024;
 
 std::string uriText(GUri* uri) {
     char* text = g_uri_to_string(uri);
@@ -280,17 +282,18 @@ void Transfer::acceptFinalResponse() {
             return;
     }
     SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message);
-    // A declared length says early whether the body fits. Not when the body is compressed: the
-    // limit is on the bytes we would keep.
+    // A declared length says early whether the body fits. Not when the body is compressed (the
+    // limit is on the bytes we would keep), nor for HEAD (the length is that of a GET's body).
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-        !soup_message_headers_get_one(headers, "Content-Encoding")) {
-        auto length = static_cast<std::size_t>(soup_message_headers_get_content_length(headers));
+        !soup_message_headers_get_one(headers, "Content-Encoding") && m_method != "HEAD") {
+        auto length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
         if (m_request.maxBodyBytes != 0 && length > m_request.maxBodyBytes) {
             fail(ErrorKind::BodyTooLarge, "The body is larger than " + std::to_string(m_request.maxBodyBytes) +
                                               " bytes.");
             return;
         }
-        m_received.reserve(length);
+        // The length is the server's word, not bytes received: reserve no more than a modest size.
+        m_received.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxReserve)));
     }
     readNext();
 }

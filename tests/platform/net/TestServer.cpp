@@ -145,7 +145,8 @@ void TestServer::serve(SoupServerMessage* message) {
     SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
     for (const net::Header& header : reply.headers)
         soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
-    if (reply.chunked || reply.stall)
+    // A stalled body needs an open end: chunks, unless the reply states a length of its own.
+    if (reply.chunked || (reply.stall && !net::findHeader(reply.headers, "Content-Length")))
         soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
     SoupMessageBody* responseBody = soup_server_message_get_response_body(message);
     soup_message_body_append(responseBody, SOUP_MEMORY_COPY, reply.body.data(), reply.body.size());

@@ -352,6 +352,21 @@ TEST_F(TransferTest, BodyPastTheCapFailsAndKeepsNothing) {
     }
 }
 
+TEST_F(TransferTest, AnUnlimitedBodyDoesNotTrustTheDeclaredLength) {
+    // A petabyte announced, seven bytes sent: nothing is set aside for the announcement.
+    Reply liar = Reply::stalling("partial");
+    liar.headers.push_back({"Content-Length", "1000000000000000"});
+    server.route("/liar", liar);
+    Request request = Request::get(server.url("/liar"));
+    request.maxBodyBytes = 0;
+    start(request);
+    ASSERT_TRUE(RunLoop::main().runUntil([this] { return !record.responses.empty(); }, 10));
+    EXPECT_EQ(net::findHeader(record.responses[0].headers, "Content-Length"), "1000000000000000");
+    RunLoop::main().runFor(0.05);
+    RunLoop::main().advance(60);
+    EXPECT_EQ(finish().error, ErrorKind::TimedOut);
+}
+
 TEST_F(TransferTest, ALargeBodyArrivesWhole) {
     std::string big(3 * 1024 * 1024 + 17, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
