@@ -12,7 +12,9 @@ namespace audio {
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {}
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 void AtomicFile::fail(const std::string& what) {
     if (m_error.empty())
@@ -38,7 +40,7 @@ bool AtomicFile::open() {
     }
     std::vector<char> name(m_path.begin(), m_path.end());
     const char suffix[] = ".tmp-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);  // with the terminating zero
+    name.insert(name.end(), suffix, suffix + sizeof suffix); // with the terminating zero
     int fd = ::mkstemp(name.data());
     if (fd < 0) {
         fail("Cannot create a temporary file for");

@@ -7,7 +7,8 @@
 
 namespace audio {
 
-AudioCapture::AudioCapture(std::string path, double startTime) : m_path(std::move(path)), m_startTime(startTime) {}
+AudioCapture::AudioCapture(std::string path, double startTime)
+    : m_path(std::move(path)), m_startTime(startTime) {}
 
 bool AudioCapture::add(SharedSamples samples, double time) {
     if (!samples || samples->empty())

@@ -19,14 +19,14 @@ class ClipDetector {
 public:
     struct Signature {
         std::string name;
-        double frequency;  // Hz
+        double frequency; // Hz
     };
     struct Detection {
-        std::size_t clip;  // index into the signatures
+        std::size_t clip; // index into the signatures
         std::string name;
-        double start;      // seconds from the start of the recording
+        double start; // seconds from the start of the recording
         double end;
-        double peak;       // largest amplitude seen, as a fraction of full scale
+        double peak; // largest amplitude seen, as a fraction of full scale
     };
 
     static constexpr double kDefaultThreshold = 0.03;

@@ -11,17 +11,17 @@ namespace audio {
 namespace {
 
 struct Partial {
-    double ratio;      // of the fundamental
-    double amplitude;  // relative to the fundamental
-    double delay;      // seconds before it enters (a strummed chord)
+    double ratio;     // of the fundamental
+    double amplitude; // relative to the fundamental
+    double delay;     // seconds before it enters (a strummed chord)
 };
 
 struct Timbre {
     std::vector<Partial> partials;
-    double attack;        // seconds of raised-cosine rise
-    double decay;         // time constant of the fundamental's exponential decay, seconds
-    bool upperDecayFaster;  // struck sounds: partial n decays n times faster (by ratio)
-    double tremoloRate;   // Hz, 0 for none
+    double attack;         // seconds of raised-cosine rise
+    double decay;          // time constant of the fundamental's exponential decay, seconds
+    bool upperDecayFaster; // struck sounds: partial n decays n times faster (by ratio)
+    double tremoloRate;    // Hz, 0 for none
     double tremoloDepth;
 };
 
@@ -69,13 +69,17 @@ const std::array<Clip, SoundboardClips::kCount> kClips{{
 // Peak of the summed partials: loud enough to hear, with room for a few clips to overlap
 // before the mix clips.
 constexpr double kLevel = 0.55;
-constexpr double kRelease = 0.050;  // raised-cosine fade at the end, so the clip ends without a click
+constexpr double kRelease = 0.050; // raised-cosine fade at the end, so the clip ends without a click
 
-double raisedCosine(double x) { return 0.5 - 0.5 * std::cos(std::numbers::pi * std::clamp(x, 0.0, 1.0)); }
+double raisedCosine(double x) {
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * std::clamp(x, 0.0, 1.0));
+}
 
 } // namespace
 
-std::string_view SoundboardClips::name(std::size_t index) { return kClips.at(index).name; }
+std::string_view SoundboardClips::name(std::size_t index) {
+    return kClips.at(index).name;
+}
 
 std::optional<std::size_t> SoundboardClips::indexOf(std::string_view name) {
     for (std::size_t i = 0; i < kClips.size(); ++i)
@@ -84,7 +88,9 @@ std::optional<std::size_t> SoundboardClips::indexOf(std::string_view name) {
     return std::nullopt;
 }
 
-double SoundboardClips::signatureFrequency(std::size_t index) { return kClips.at(index).frequency; }
+double SoundboardClips::signatureFrequency(std::size_t index) {
+    return kClips.at(index).frequency;
+}
 
 WaveFile SoundboardClips::synthesize(std::size_t index) {
     const Clip& clip = kClips.at(index);
@@ -110,7 +116,8 @@ WaveFile SoundboardClips::synthesize(std::size_t index) {
                 continue;
             const double decay = timbre.upperDecayFaster ? timbre.decay / p.ratio : timbre.decay;
             const double envelope = raisedCosine(local / timbre.attack) * std::exp(-local / decay);
-            value += p.amplitude * envelope * std::sin(2 * std::numbers::pi * clip.frequency * p.ratio * local);
+            value +=
+                p.amplitude * envelope * std::sin(2 * std::numbers::pi * clip.frequency * p.ratio * local);
         }
         const double sample = gain * value * tremolo * release * 32767.0;
         samples[n] = static_cast<std::int16_t>(std::clamp(std::lround(sample), -32768L, 32767L));

@@ -113,7 +113,7 @@ bool SystemSounds::isCapturing() const {
 void SystemSounds::useSilentOutput() {
     std::lock_guard lock(m_mutex);
     if (m_output == Output::Device) {
-        SDL_CloseAudioDevice(m_device);  // waits for the audio thread to finish its callback
+        SDL_CloseAudioDevice(m_device); // waits for the audio thread to finish its callback
         m_device = 0;
         m_mixer.stopAll();
     }
@@ -125,7 +125,9 @@ bool SystemSounds::hasOutputDevice() const {
     return m_output == Output::Device;
 }
 
-std::size_t SystemSounds::playingCount() const { return m_mixer.activeVoices(); }
+std::size_t SystemSounds::playingCount() const {
+    return m_mixer.activeVoices();
+}
 
 void SystemSounds::openDeviceLocked() {
     m_output = Output::Silent;
@@ -137,7 +139,7 @@ void SystemSounds::openDeviceLocked() {
     want.freq = kMixerSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = kMixerChannels;
-    want.samples = 512;  // about 12 ms: a tap is heard at once
+    want.samples = 512; // about 12 ms: a tap is heard at once
     want.callback = mixCallback;
     want.userdata = &m_mixer;
     // No allowed changes: SDL converts our format to whatever the device wants.

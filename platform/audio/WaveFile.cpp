@@ -10,7 +10,9 @@ namespace audio {
 
 namespace {
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
@@ -23,7 +25,9 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out.push_back(std::uint8_t(v >> (8 * i)));
 }
-void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<std::uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 bool fail(std::string* error, const std::string& why) {
     if (error)
@@ -66,11 +70,11 @@ bool parseFormat(const std::uint8_t* p, std::uint32_t size, Format& format, std:
     if (tag != kFormatPcm)
         return fail(error, "Only uncompressed PCM is supported (encoding " + std::to_string(tag) + ").");
     if (format.channels < 1 || format.channels > 2)
-        return fail(error, "Only mono and stereo are supported (" + std::to_string(format.channels) +
-                               " channels).");
+        return fail(error,
+                    "Only mono and stereo are supported (" + std::to_string(format.channels) + " channels).");
     if (format.bits != 8 && format.bits != 16)
-        return fail(error, "Only 8- and 16-bit samples are supported (" + std::to_string(format.bits) +
-                               " bits).");
+        return fail(error,
+                    "Only 8- and 16-bit samples are supported (" + std::to_string(format.bits) + " bits).");
     if (rate < 1000 || rate > 384000)
         return fail(error, "Unsupported sample rate " + std::to_string(rate) + ".");
     format.sampleRate = static_cast<int>(rate);
@@ -84,7 +88,7 @@ bool parseFormat(const std::uint8_t* p, std::uint32_t size, Format& format, std:
 WaveFile::WaveFile(int sampleRate, int channels, std::vector<std::int16_t> samples)
     : m_sampleRate(sampleRate), m_channels(channels), m_samples(std::move(samples)) {
     if (m_channels > 0)
-        m_samples.resize(m_samples.size() - m_samples.size() % m_channels);  // whole frames only
+        m_samples.resize(m_samples.size() - m_samples.size() % m_channels); // whole frames only
 }
 
 std::optional<WaveFile> WaveFile::parse(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -119,7 +123,7 @@ std::optional<WaveFile> WaveFile::parse(std::span<const std::uint8_t> bytes, std
             data = header + 8;
             dataSize = chunkSize;
         }
-        offset += 8 + chunkSize + (chunkSize & 1);  // chunks are padded to an even size
+        offset += 8 + chunkSize + (chunkSize & 1); // chunks are padded to an even size
     }
     if (!format) {
         fail(error, "The file has no format chunk.");
@@ -130,7 +134,7 @@ std::optional<WaveFile> WaveFile::parse(std::span<const std::uint8_t> bytes, std
         return std::nullopt;
     }
 
-    std::size_t frames = dataSize / format->blockAlign;  // a trailing partial frame is dropped
+    std::size_t frames = dataSize / format->blockAlign; // a trailing partial frame is dropped
     std::vector<std::int16_t> samples(frames * format->channels);
     if (format->bits == 8) {
         for (std::size_t i = 0; i < samples.size(); ++i)

@@ -30,8 +30,9 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
 } // namespace
 
 TEST(SoundboardClips, ShippedFilesAreTheGeneratorsOutput) {
-    const char* names[] = {"Dorvik", "Tessal", "Wimber", "Quorrel", "Lanmoor", "Fennix", "Harnel", "Plovey",
-                           "Kestrin", "Ondle", "Brimsel", "Tovath", "Mernock", "Silvo", "Pardle", "Vantry"};
+    const char* names[] = {"Dorvik",  "Tessal", "Wimber",  "Quorrel", "Lanmoor", "Fennix",
+                           "Harnel",  "Plovey", "Kestrin", "Ondle",   "Brimsel", "Tovath",
+                           "Mernock", "Silvo",  "Pardle",  "Vantry"};
     ASSERT_EQ(std::size(names), SoundboardClips::kCount);
     for (std::size_t i = 0; i < SoundboardClips::kCount; ++i) {
         EXPECT_EQ(SoundboardClips::name(i), names[i]);
@@ -67,7 +68,8 @@ TEST(SoundboardClips, EveryClipIsRecognisedAsItselfAndNoOther) {
     auto capture = WaveFile::read(folder.file("all.wav"));
     ASSERT_TRUE(capture);
 
-    std::vector<std::vector<int>> heard(SoundboardClips::kCount, std::vector<int>(SoundboardClips::kCount, 0));
+    std::vector<std::vector<int>> heard(SoundboardClips::kCount,
+                                        std::vector<int>(SoundboardClips::kCount, 0));
     for (const auto& d : ClipDetector::soundboard().detect(*capture)) {
         auto played = static_cast<std::size_t>((d.start + d.end) / 2 / slot);
         ASSERT_LT(played, SoundboardClips::kCount);

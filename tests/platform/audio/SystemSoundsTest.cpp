@@ -79,7 +79,7 @@ TEST_F(SystemSoundsTest, CreatesOnlyFromReadableWaveFiles) {
     sounds().dispose(a);
     EXPECT_FALSE(sounds().contains(a));
     EXPECT_TRUE(sounds().contains(b));
-    sounds().dispose(a);  // twice is harmless
+    sounds().dispose(a); // twice is harmless
     EXPECT_NE(sound(constant(8000, 1, 10)), a) << "identifiers are not reused";
 }
 
@@ -130,7 +130,7 @@ TEST_F(SystemSoundsTest, QuickPlaysOverlap) {
     advance(0.1);
     sounds().play(kestrin);
     advance(0.1);
-    sounds().play(harnel);  // the same clip again while it still sounds
+    sounds().play(harnel); // the same clip again while it still sounds
     auto detections = ClipDetector::soundboard().detect(stopCapture());
 
     ASSERT_EQ(detections.size(), 2u) << "a repeat within the clip reads as one stretch";
@@ -168,8 +168,8 @@ TEST_F(SystemSoundsTest, ConvertsOtherFormatsToTheMixerFormat) {
     }
     // Written as 8-bit by hand: WaveFile always writes 16 bits.
     std::vector<std::uint8_t> bytes = WaveFile(rate, 2, {}).encode();
-    bytes[32] = 2;   // block size
-    bytes[34] = 8;   // bits
+    bytes[32] = 2; // block size
+    bytes[34] = 8; // bits
     bytes[28] = std::uint8_t((rate * 2) & 0xFF);
     bytes[29] = std::uint8_t((rate * 2) >> 8);
     for (std::int16_t s : samples)
@@ -180,7 +180,10 @@ TEST_F(SystemSoundsTest, ConvertsOtherFormatsToTheMixerFormat) {
         bytes[4 + i] = std::uint8_t((36 + dataSize) >> (8 * i));
     }
     const std::string path = m_folder.file("eight.wav");
-    { std::ofstream(path, std::ios::binary).write(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())); }
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
     auto id = sounds().create(path);
     ASSERT_TRUE(id);
 

@@ -22,7 +22,7 @@ TEST(VoiceMixer, SumsOverlappingVoicesClampsAndEndsInSilence) {
     mixer.mix(out, 2);
     EXPECT_EQ(out[0], 31000);
     EXPECT_EQ(out[1], 31000);
-    mixer.mix(out, 8);  // voices run out one after the other mid-buffer
+    mixer.mix(out, 8); // voices run out one after the other mid-buffer
     const std::int16_t expected[8] = {31000, 11000, 20000, 0, 0, 0, 0, 0};
     EXPECT_TRUE(std::equal(out, out + 8, expected));
     EXPECT_EQ(mixer.activeVoices(), 0u);

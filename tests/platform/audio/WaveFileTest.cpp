@@ -21,7 +21,9 @@ void put32(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b.push_back(std::uint8_t(v >> (8 * i)));
 }
-void tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(Bytes& b, const char* t) {
+    b.insert(b.end(), t, t + 4);
+}
 
 Bytes chunk(const char* id, const Bytes& body) {
     Bytes b;
@@ -47,7 +49,8 @@ Bytes fmtBody(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, 
 }
 
 // Extensible header whose sub-format is PCM (tag 1) or IEEE float (tag 3).
-Bytes extensibleBody(std::uint16_t subFormat, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+Bytes extensibleBody(std::uint16_t subFormat, std::uint16_t channels, std::uint32_t rate,
+                     std::uint16_t bits) {
     Bytes b = fmtBody(0xFFFE, channels, rate, bits);
     put16(b, 22);
     put16(b, bits);
@@ -107,8 +110,8 @@ TEST(WaveFile, ReadsEightBitExtensibleAndPaddedChunks) {
     ASSERT_TRUE(padded);
     EXPECT_EQ(padded->samples(), (std::vector<std::int16_t>{5, 6}));
 
-    auto extensible = WaveFile::parse(riff({chunk("fmt ", extensibleBody(1, 2, 48000, 16)),
-                                            chunk("data", pcm16({-3, 4}))}));
+    auto extensible = WaveFile::parse(
+        riff({chunk("fmt ", extensibleBody(1, 2, 48000, 16)), chunk("data", pcm16({-3, 4}))}));
     ASSERT_TRUE(extensible);
     EXPECT_EQ(extensible->sampleRate(), 48000);
     EXPECT_EQ(extensible->samples(), (std::vector<std::int16_t>{-3, 4}));
