@@ -20,8 +20,8 @@ bool isTokenChar(char c) noexcept {
 } // namespace
 
 bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 std::optional<std::string> findHeader(const Headers& headers, std::string_view name) {

@@ -9,12 +9,12 @@ namespace net {
 
 enum class ErrorKind {
     None,
-    InvalidUrl,        // the URL text (or a redirect's target) is not an http or https URL
-    InvalidRequest,    // a method or header that cannot be sent (not a token, a line break in a value)
-    ConnectionFailed,  // name lookup, connect, TLS or the connection broke off
-    TimedOut,          // the transfer's time-out passed first
-    BodyTooLarge,      // the body grew past Request::maxBodyBytes
-    TooManyRedirects,  // more than Request::maxRedirects redirects
+    InvalidUrl,       // the URL text (or a redirect's target) is not an http or https URL
+    InvalidRequest,   // a method or header that cannot be sent (not a token, a line break in a value)
+    ConnectionFailed, // name lookup, connect, TLS or the connection broke off
+    TimedOut,         // the transfer's time-out passed first
+    BodyTooLarge,     // the body grew past Request::maxBodyBytes
+    TooManyRedirects, // more than Request::maxRedirects redirects
 };
 
 // A stable name for logs and test output ("timed out", ...).
@@ -23,16 +23,16 @@ const char* errorKindName(ErrorKind kind) noexcept;
 // The head of a response.
 struct Response {
     int status = 0;
-    std::string url;  // the URL that answered
+    std::string url; // the URL that answered
     Headers headers;
 };
 
 // One redirect about to be followed.
 struct RedirectHop {
-    std::string from;  // the URL that answered with the redirect
-    std::string to;    // its target, resolved against `from`
-    int status = 0;    // 301, 302, 303, 307 or 308
-    Headers headers;   // the redirect response's headers
+    std::string from; // the URL that answered with the redirect
+    std::string to;   // its target, resolved against `from`
+    int status = 0;   // 301, 302, 303, 307 or 308
+    Headers headers;  // the redirect response's headers
 };
 
 // The outcome of a transfer. `status`, `url` and `headers` describe the last response received
@@ -40,7 +40,7 @@ struct RedirectHop {
 // failure.
 struct Result {
     ErrorKind error = ErrorKind::None;
-    std::string errorMessage;  // a sentence for the log when `error` is set
+    std::string errorMessage; // a sentence for the log when `error` is set
     int status = 0;
     std::string url;
     Headers headers;

@@ -72,9 +72,9 @@ std::string takeMessage(GError* error) {
 // The GLib objects of one transfer, kept out of the header.
 struct Transfer::Io {
     GCancellable* cancellable = g_cancellable_new();
-    GUri* uri = nullptr;  // the URL being fetched now
+    GUri* uri = nullptr; // the URL being fetched now
     SoupMessage* message = nullptr;
-    GInputStream* stream = nullptr;  // the current response's body
+    GInputStream* stream = nullptr; // the current response's body
 
     ~Io() {
         if (message)
@@ -134,7 +134,8 @@ void Transfer::begin() {
         message = "The method \"" + m_method + "\" is not an HTTP method.";
     }
     for (const Header& header : m_headers) {
-        if (invalid == ErrorKind::None && (!isValidHeaderName(header.name) || !isValidHeaderValue(header.value))) {
+        if (invalid == ErrorKind::None &&
+            (!isValidHeaderName(header.name) || !isValidHeaderValue(header.value))) {
             invalid = ErrorKind::InvalidRequest;
             message = "The header \"" + header.name + "\" cannot be sent.";
         }
@@ -178,9 +179,8 @@ void Transfer::sendCurrent() {
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     if (m_body) {
         auto* keep = new core::Data(*m_body);
-        GBytes* bytes = g_bytes_new_with_free_func(keep->bytes(), keep->size(),
-                                                   [](gpointer data) { delete static_cast<core::Data*>(data); },
-                                                   keep);
+        GBytes* bytes = g_bytes_new_with_free_func(
+            keep->bytes(), keep->size(), [](gpointer data) { delete static_cast<core::Data*>(data); }, keep);
         soup_message_set_request_body_from_bytes(message, nullptr, bytes);
         g_bytes_unref(bytes);
     }
@@ -224,7 +224,8 @@ void Transfer::handleSent(GInputStream* stream, GError* error) {
 
 void Transfer::followRedirect(int status, const std::string& location) {
     if (m_redirects >= m_request.maxRedirects) {
-        fail(ErrorKind::TooManyRedirects, "More than " + std::to_string(m_request.maxRedirects) + " redirects.");
+        fail(ErrorKind::TooManyRedirects,
+             "More than " + std::to_string(m_request.maxRedirects) + " redirects.");
         return;
     }
     GError* error = nullptr;
@@ -256,18 +257,20 @@ void Transfer::followRedirect(int status, const std::string& location) {
     }
 
     ++m_redirects;
-    disposeStream();  // the redirect's own body is not wanted
+    disposeStream(); // the redirect's own body is not wanted
     g_uri_unref(m_io->uri);
     m_io->uri = target;
     m_url = hop.to;
     // As browsers do: 303 always, and 301/302 after a POST, continue with a body-less GET;
     // 307 and 308 repeat the request as it was.
-    bool toGet = (status == 303 && m_method != "HEAD") || ((status == 301 || status == 302) && m_method == "POST");
+    bool toGet =
+        (status == 303 && m_method != "HEAD") || ((status == 301 || status == 302) && m_method == "POST");
     if (toGet) {
         m_method = "GET";
         m_body.reset();
         std::erase_if(m_headers, [](const Header& header) {
-            return sameHeaderName(header.name, "Content-Type") || sameHeaderName(header.name, "Content-Length");
+            return sameHeaderName(header.name, "Content-Type") ||
+                   sameHeaderName(header.name, "Content-Length");
         });
     }
     sendCurrent();
@@ -288,8 +291,8 @@ void Transfer::acceptFinalResponse() {
         !soup_message_headers_get_one(headers, "Content-Encoding") && m_method != "HEAD") {
         auto length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
         if (m_request.maxBodyBytes != 0 && length > m_request.maxBodyBytes) {
-            fail(ErrorKind::BodyTooLarge, "The body is larger than " + std::to_string(m_request.maxBodyBytes) +
-                                              " bytes.");
+            fail(ErrorKind::BodyTooLarge,
+                 "The body is larger than " + std::to_string(m_request.maxBodyBytes) + " bytes.");
             return;
         }
         // The length is the server's word, not bytes received: reserve no more than a modest size.
@@ -300,8 +303,8 @@ void Transfer::acceptFinalResponse() {
 
 void Transfer::readNext() {
     m_ioPending = true;
-    g_input_stream_read_bytes_async(m_io->stream, kReadChunk, G_PRIORITY_DEFAULT, m_io->cancellable, Pending::read,
-                                    new Pending{shared_from_this()});
+    g_input_stream_read_bytes_async(m_io->stream, kReadChunk, G_PRIORITY_DEFAULT, m_io->cancellable,
+                                    Pending::read, new Pending{shared_from_this()});
 }
 
 void Transfer::handleRead(GBytes* bytes, GError* error) {
@@ -332,7 +335,8 @@ void Transfer::handleRead(GBytes* bytes, GError* error) {
     m_received.insert(m_received.end(), data, data + size);
     g_bytes_unref(bytes);
     if (m_request.maxBodyBytes != 0 && m_received.size() > m_request.maxBodyBytes) {
-        fail(ErrorKind::BodyTooLarge, "The body is larger than " + std::to_string(m_request.maxBodyBytes) + " bytes.");
+        fail(ErrorKind::BodyTooLarge,
+             "The body is larger than " + std::to_string(m_request.maxBodyBytes) + " bytes.");
         return;
     }
     readNext();
@@ -397,12 +401,13 @@ void Transfer::disposeStream() {
     }
     // Closed asynchronously: dropping an open body stream would close it synchronously, and
     // libsoup's close reads out the rest of the body first, which could block the loop.
-    g_input_stream_close_async(stream, G_PRIORITY_DEFAULT, nullptr,
-                               [](GObject* source, GAsyncResult* result, gpointer) {
-                                   g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-                                   g_object_unref(source);
-                               },
-                               nullptr);
+    g_input_stream_close_async(
+        stream, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
+            g_object_unref(source);
+        },
+        nullptr);
 }
 
 } // namespace net

@@ -3,8 +3,8 @@
 #include "platform/net/Request.h"
 #include "platform/net/Result.h"
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +30,8 @@ namespace net {
 // must never reach an owner that has gone away: owners either cancel in their destructor or bind
 // their handlers through a std::weak_ptr.
 //
-// All handlers run on the main run loop, never from inside start(): a request that cannot even be
+// Start, cancel and every handler belong to the main thread (the session lives on its context).
+// Handlers run on the main run loop, never from inside start(): a request that cannot even be
 // sent (bad URL, bad header) completes on a later turn of the loop, so the caller is never
 // re-entered while it starts a transfer.
 class Transfer : public std::enable_shared_from_this<Transfer> {

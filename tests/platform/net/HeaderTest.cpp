@@ -17,8 +17,8 @@ TEST(Header, OnlyTokensAndSingleLineValuesCanBeSent) {
         EXPECT_FALSE(net::isValidHeaderName(name)) << name;
     EXPECT_TRUE(net::isValidHeaderValue("Mozilla/5.0 (iPhone; U; CPU iPhone OS 3_0 like Mac OS X)"));
     EXPECT_TRUE(net::isValidHeaderValue(""));
-    for (std::string_view value : {std::string_view("a\r\nX-Evil: 1"), std::string_view("a\nb"),
-                                   std::string_view("a\0b", 3)})
+    for (std::string_view value :
+         {std::string_view("a\r\nX-Evil: 1"), std::string_view("a\nb"), std::string_view("a\0b", 3)})
         EXPECT_FALSE(net::isValidHeaderValue(value));
 }
 

@@ -55,7 +55,8 @@ TestServer::TestServer() {
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
     g_object_unref(loopback);
-    gboolean listening = soup_server_listen(m_server, address, static_cast<SoupServerListenOptions>(0), &error);
+    gboolean listening =
+        soup_server_listen(m_server, address, static_cast<SoupServerListenOptions>(0), &error);
     g_object_unref(address);
     if (!listening) {
         std::string message = error->message;
@@ -67,9 +68,8 @@ TestServer::TestServer() {
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
     soup_server_add_handler(
         m_server, nullptr,
-        [](SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query, gpointer self) {
-            serve(server, message, path, query, self);
-        },
+        [](SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+           gpointer self) { serve(server, message, path, query, self); },
         this, nullptr);
 }
 
@@ -98,7 +98,8 @@ std::size_t TestServer::countReceived(std::string_view path) const {
 }
 
 unsigned TestServer::unusedPort() {
-    GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+    GSocket* socket =
+        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
     g_socket_bind(socket, address, FALSE, nullptr);

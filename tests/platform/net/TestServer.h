@@ -33,9 +33,9 @@ public:
         int status = 200;
         net::Headers headers;
         std::string body;
-        bool chunked = false;  // send the body with chunked encoding (no length known up front)
-        bool hang = false;     // never answer at all
-        bool stall = false;    // send the head and the body so far, then never finish it
+        bool chunked = false; // send the body with chunked encoding (no length known up front)
+        bool hang = false;    // never answer at all
+        bool stall = false;   // send the head and the body so far, then never finish it
 
         static Reply text(std::string body, int status = 200);
         static Reply redirect(int status, std::string location);

@@ -33,7 +33,8 @@ protected:
         RunLoop::main().useRealClock();
     }
 
-    std::shared_ptr<Transfer> start(Request request, std::function<bool(const net::RedirectHop&)> onRedirect = {}) {
+    std::shared_ptr<Transfer> start(Request request,
+                                    std::function<bool(const net::RedirectHop&)> onRedirect = {}) {
         Transfer::Handlers handlers;
         handlers.onResponse = [this](const net::Response& response) { record.responses.push_back(response); };
         handlers.onRedirect = [this, onRedirect](const net::RedirectHop& hop) {
@@ -47,7 +48,7 @@ protected:
     // Runs the loop until the transfer completed; the single result.
     const net::Result& finish() {
         EXPECT_TRUE(RunLoop::main().runUntil([this] { return !record.results.empty(); }, 10));
-        RunLoop::main().runFor(0.02);  // a second completion would show here
+        RunLoop::main().runFor(0.02); // a second completion would show here
         EXPECT_EQ(record.results.size(), 1u);
         static const net::Result none;
         return record.results.empty() ? none : record.results.front();
@@ -112,7 +113,8 @@ TEST_F(TransferTest, PostSendsItsBodyEvenWhenEmpty) {
         const TestServer::Received& seen = server.received().back();
         EXPECT_EQ(seen.method, "POST");
         EXPECT_EQ(seen.body, c.body);
-        EXPECT_EQ(seen.headerValues("Content-Length"), std::vector<std::string>{std::to_string(c.body.size())});
+        EXPECT_EQ(seen.headerValues("Content-Length"),
+                  std::vector<std::string>{std::to_string(c.body.size())});
         EXPECT_EQ(seen.headerValues("Content-Type"),
                   c.contentType ? std::vector<std::string>{*c.contentType} : std::vector<std::string>{});
     }
@@ -134,9 +136,9 @@ TEST_F(TransferTest, AnyStatusIsReportedWithItsBody) {
 }
 
 TEST_F(TransferTest, RedirectsAreFollowedAndEachHopIsObserved) {
-    server.route("/a", Reply::redirect(302, "/b?x=1"));                  // relative target
-    server.route("/b", Reply::redirect(301, server.url("/c")));          // absolute target
-    server.route("/c", Reply::redirect(307, "d"));                       // relative to the path
+    server.route("/a", Reply::redirect(302, "/b?x=1"));         // relative target
+    server.route("/b", Reply::redirect(301, server.url("/c"))); // absolute target
+    server.route("/c", Reply::redirect(307, "d"));              // relative to the path
     server.route("/d", Reply::text("landed"));
     start(Request::get(server.url("/a")));
     const net::Result& result = finish();
@@ -255,7 +257,7 @@ TEST_F(TransferTest, CancelSilencesTheTransferWhereverItIsCalled) {
                         Where::BeforeInvalidUrlFails}) {
         SCOPED_TRACE(static_cast<int>(where));
         int completions = 0;
-        auto owner = std::make_shared<int>(0);  // stands for what an owner's handlers capture
+        auto owner = std::make_shared<int>(0); // stands for what an owner's handlers capture
         std::shared_ptr<Transfer> transfer;
         Transfer::Handlers handlers;
         handlers.onRedirect = [&, owner](const net::RedirectHop&) {
@@ -278,19 +280,19 @@ TEST_F(TransferTest, CancelSilencesTheTransferWhereverItIsCalled) {
             transfer->cancel();
         }
         RunLoop::main().runUntil([&] { return transfer->isFinished(); }, 10);
-        RunLoop::main().advance(120);  // the time-out has nothing left to report either
+        RunLoop::main().advance(120); // the time-out has nothing left to report either
         RunLoop::main().runFor(0.1);
         EXPECT_TRUE(transfer->isFinished());
         EXPECT_EQ(completions, 0);
         EXPECT_EQ(owner.use_count(), 1) << "cancel lets go of the handlers";
-        transfer->cancel();  // again: no effect
+        transfer->cancel(); // again: no effect
         EXPECT_TRUE(RunLoop::main().isIdle());
     }
 }
 
 TEST_F(TransferTest, ATransferNobodyHoldsStillCompletes) {
     server.route("/pixel", Reply::text("GIF89a"));
-    start(Request::get(server.url("/pixel")));  // handle dropped at once
+    start(Request::get(server.url("/pixel"))); // handle dropped at once
     EXPECT_EQ(finish().body.toString(), "GIF89a");
 }
 
@@ -338,8 +340,9 @@ TEST_F(TransferTest, BodyPastTheCapFailsAndKeepsNothing) {
         std::size_t cap;
         bool fits;
     };
-    for (const Case& c : {Case{"/sized", 999, false}, Case{"/chunked", 999, false}, Case{"/sized", 1000, true},
-                          Case{"/chunked", 1000, true}, Case{"/chunked", 0, true}}) {
+    for (const Case& c :
+         {Case{"/sized", 999, false}, Case{"/chunked", 999, false}, Case{"/sized", 1000, true},
+          Case{"/chunked", 1000, true}, Case{"/chunked", 0, true}}) {
         SCOPED_TRACE(c.path + " cap " + std::to_string(c.cap));
         record = {};
         Request request = Request::get(server.url(c.path));
@@ -398,7 +401,7 @@ TEST_F(TransferTest, RequestsThatCannotBeSentFailOnALaterTurnOfTheLoop) {
              Case{"http://example.com/a b", {}, "GET", ErrorKind::InvalidUrl},
              Case{"http://example.com/\r\nX-Evil: 1", {}, "GET", ErrorKind::InvalidUrl},
              Case{"http://example.com/caf\xC3\xA9", {}, "GET", ErrorKind::InvalidUrl},
-             Case{" " + good, {}, "GET", ErrorKind::InvalidUrl},  // trimming is the caller's choice
+             Case{" " + good, {}, "GET", ErrorKind::InvalidUrl}, // trimming is the caller's choice
              Case{good, {{"Bad Name", "v"}}, "GET", ErrorKind::InvalidRequest},
              Case{good, {{"X-Ok", "v\r\nX-Evil: 1"}}, "GET", ErrorKind::InvalidRequest},
              Case{good, {}, "GE T", ErrorKind::InvalidRequest},
