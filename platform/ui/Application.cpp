@@ -1,0 +1,195 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+// Two taps closer than this in time and distance count as a double tap.
+constexpr double kMultiTapInterval = 0.35;
+constexpr double kMultiTapDistance = 20;
+} // namespace
+
+Application& Application::shared() {
+    static Application* application = new Application();
+    return *application;
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> result;
+    for (const auto& weak : m_windows) {
+        if (auto window = weak.lock())
+            result.push_back(window);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+    return result;
+}
+
+void Application::setKeyWindow(const std::shared_ptr<Window>& window) { m_keyWindow = window; }
+
+void Application::windowBecameVisible(const std::shared_ptr<Window>& window) {
+    removeWindow(window.get());
+    m_windows.push_back(window);
+    Compositor::shared().invalidateAll();
+}
+
+void Application::windowLevelChanged() { Compositor::shared().invalidateAll(); }
+
+void Application::removeWindow(const Window* window) {
+    std::erase_if(m_windows, [window](const std::weak_ptr<Window>& weak) {
+        auto w = weak.lock();
+        return !w || w.get() == window;
+    });
+    Compositor::shared().invalidateAll();
+}
+
+void Application::setStatusBarHidden(bool hidden, bool /*animated*/) {
+    if (hidden == m_statusBarHidden)
+        return;
+    m_statusBarHidden = hidden;
+    Compositor::shared().invalidateRect({0, 0, Screen::kWidth, Screen::kStatusBarHeight});
+}
+
+gfx::Rect Application::statusBarFrame() const {
+    if (m_statusBarHidden)
+        return {};
+    return {0, 0, Screen::kWidth, Screen::kStatusBarHeight};
+}
+
+bool Application::openURL(const std::string& url) {
+    m_openedURLs.push_back(url);
+    core::Log::write("Opening URL " + url + " outside the application.");
+    if (m_urlOpener)
+        return m_urlOpener(url);
+    return true;
+}
+
+std::shared_ptr<Window> Application::windowAt(gfx::Point screenPoint) const {
+    auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const auto& window = *it;
+        if (window->isHidden() || !window->isUserInteractionEnabled())
+            continue;
+        if (window->frame().contains(screenPoint))
+            return window;
+    }
+    return nullptr;
+}
+
+void Application::touchDown(gfx::Point screenPoint) {
+    if (m_touch)
+        touchCancel();
+    auto window = windowAt(screenPoint);
+    if (!window)
+        return;
+    const double now = core::RunLoop::main().now();
+    if (m_lastTapTime >= 0 && now - m_lastTapTime < kMultiTapInterval &&
+        std::hypot(screenPoint.x - m_lastTapPoint.x, screenPoint.y - m_lastTapPoint.y) < kMultiTapDistance) {
+        ++m_tapCount;
+    } else {
+        m_tapCount = 1;
+    }
+    m_lastTapTime = now;
+    m_lastTapPoint = screenPoint;
+
+    gfx::Point windowPoint = window->convertPointFromScreen(screenPoint);
+    m_touch = std::make_shared<Touch>();
+    m_touch->setWindow(window);
+    m_touch->setTapCount(m_tapCount);
+    m_touch->update(Touch::Phase::Began, windowPoint, now);
+    m_touchView = window->hitTest(window->convertPointFromWindow(windowPoint), nullptr);
+    if (!m_touchView)
+        m_touchView = window;
+    m_touch->setView(m_touchView);
+    deliver(0);
+}
+
+void Application::touchMove(gfx::Point screenPoint) {
+    if (!m_touch)
+        return;
+    auto window = m_touch->window();
+    if (!window)
+        return touchCancel();
+    m_touch->update(Touch::Phase::Moved, window->convertPointFromScreen(screenPoint), core::RunLoop::main().now());
+    deliver(1);
+}
+
+void Application::touchUp(gfx::Point screenPoint) {
+    if (!m_touch)
+        return;
+    auto window = m_touch->window();
+    if (!window)
+        return touchCancel();
+    m_touch->update(Touch::Phase::Ended, window->convertPointFromScreen(screenPoint), core::RunLoop::main().now());
+    deliver(2);
+    m_touch.reset();
+    m_touchView.reset();
+}
+
+void Application::touchCancel() {
+    if (!m_touch)
+        return;
+    auto window = m_touch->window();
+    m_touch->update(Touch::Phase::Cancelled, m_touch->locationInView(nullptr), core::RunLoop::main().now());
+    deliver(3);
+    m_touch.reset();
+    m_touchView.reset();
+}
+
+void Application::deliver(int phase) {
+    // The view and its handlers may drop the last other reference to it while handling.
+    auto view = m_touchView;
+    auto touch = m_touch;
+    TouchSet touches{touch};
+    Event event(touches, touch->timestamp());
+    switch (phase) {
+    case 0: view->touchesBegan(touches, event); break;
+    case 1: view->touchesMoved(touches, event); break;
+    case 2: view->touchesEnded(touches, event); break;
+    default: view->touchesCancelled(touches, event); break;
+    }
+}
+
+void Application::typeText(const std::string& text) {
+    auto window = keyWindow();
+    if (!window || !window->firstResponder())
+        return;
+    Responder* responder = window->firstResponder();
+    std::string run;
+    for (char c : text) {
+        if (c == '\b') {
+            if (!run.empty()) {
+                responder->insertText(run);
+                run.clear();
+            }
+            responder->deleteBackward();
+        } else {
+            run.push_back(c);
+        }
+    }
+    if (!run.empty())
+        responder->insertText(run);
+}
+
+void Application::reset() {
+    m_windows.clear();
+    m_keyWindow.reset();
+    m_touch.reset();
+    m_touchView.reset();
+    m_openedURLs.clear();
+    m_statusBarHidden = false;
+    m_delegate.reset();
+    m_urlOpener = nullptr;
+    Compositor::shared().invalidateAll();
+}
+
+} // namespace ui

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/Responder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window;
+class Touch;
+class View;
+
+// What the application tells its delegate.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching() {}
+    virtual void applicationWillTerminate() {}
+};
+
+// The running application: its windows, the status bar, touch delivery and URL opening.
+class Application : public Responder {
+public:
+    static Application& shared();
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // Visible windows, bottom first.
+    std::vector<std::shared_ptr<Window>> windows() const;
+    std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
+    void setKeyWindow(const std::shared_ptr<Window>& window);
+    // Called by windows as they are shown, hidden or change level.
+    void windowBecameVisible(const std::shared_ptr<Window>& window);
+    void windowLevelChanged();
+    void removeWindow(const Window* window);
+
+    bool isStatusBarHidden() const noexcept { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden, bool animated);
+    // The status bar's frame on screen; empty when hidden.
+    gfx::Rect statusBarFrame() const;
+
+    // Hands a URL to the system. The window front end passes it to xdg-open; headless runs
+    // only record it.
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+    void setURLOpener(std::function<bool(const std::string&)> opener) { m_urlOpener = std::move(opener); }
+
+    // Touch input from a front end, in screen coordinates. One finger at a time.
+    void touchDown(gfx::Point screenPoint);
+    void touchMove(gfx::Point screenPoint);
+    void touchUp(gfx::Point screenPoint);
+    void touchCancel();
+    // Typed text goes to the key window's first responder; "\b" deletes backwards.
+    void typeText(const std::string& text);
+
+    // Drops all windows and state (tests).
+    void reset();
+
+private:
+    Application() = default;
+    std::shared_ptr<Window> windowAt(gfx::Point screenPoint) const;
+    void deliver(int phase);
+
+    std::shared_ptr<ApplicationDelegate> m_delegate;
+    std::vector<std::weak_ptr<Window>> m_windows;  // the windows' owners keep them alive
+    std::weak_ptr<Window> m_keyWindow;
+    bool m_statusBarHidden = false;
+    std::vector<std::string> m_openedURLs;
+    std::function<bool(const std::string&)> m_urlOpener;
+    std::shared_ptr<Touch> m_touch;
+    std::shared_ptr<View> m_touchView;
+    int m_tapCount = 0;
+    double m_lastTapTime = -1;
+    gfx::Point m_lastTapPoint;
+};
+
+} // namespace ui

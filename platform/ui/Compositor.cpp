@@ -1,0 +1,193 @@
+#include "platform/ui/Compositor.h"
+
+#include "platform/animation/Layer.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace ui {
+
+Compositor& Compositor::shared() {
+    static Compositor* compositor = new Compositor();
+    return *compositor;
+}
+
+Compositor::Compositor() { invalidateAll(); }
+
+void Compositor::setScale(double scale) {
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    m_screen.reset();
+    invalidateAll();
+}
+
+void Compositor::invalidateRect(const gfx::Rect& screenRect) {
+    gfx::Rect clipped = screenRect.intersection(Screen::mainScreen().bounds());
+    if (clipped.isEmpty())
+        return;
+    m_damage = m_damage.unionWith(clipped);
+    requestFrame();
+}
+
+void Compositor::invalidateAll() {
+    m_damage = Screen::mainScreen().bounds();
+    requestFrame();
+}
+
+void Compositor::requestFrame() {
+    if (m_frameRequested || !m_frameRequest)
+        return;
+    m_frameRequested = true;
+    m_frameRequest();
+}
+
+void Compositor::reset() {
+    m_screen.reset();
+    m_framesRendered = 0;
+    m_frameRequested = false;
+    invalidateAll();
+}
+
+gfx::Rect Compositor::renderFrame() {
+    m_frameRequested = false;
+    if (m_damage.isEmpty() && m_screen)
+        return {};
+    if (!m_screen) {
+        m_screen = gfx::Image::create({Screen::kWidth, Screen::kHeight}, m_scale);
+        m_damage = Screen::mainScreen().bounds();
+    }
+    // Whole pixels, so antialiased edges at the border of the damage are repainted whole.
+    gfx::Rect damage = m_damage.integral();
+    m_damage = {};
+    const double now = core::RunLoop::main().now();
+
+    gfx::Context context(*m_screen);
+    context.saveState();
+    context.clipToRect(damage);
+    context.setFillColor(gfx::Color::black());
+    context.fillRect(damage);
+    for (const auto& window : Application::shared().windows())
+        drawView(context, *window, now);
+    if (!Application::shared().isStatusBarHidden() &&
+        damage.intersects({0, 0, Screen::kWidth, Screen::kStatusBarHeight}))
+        drawStatusBar(context);
+    context.restoreState();
+    ++m_framesRendered;
+    return damage;
+}
+
+std::shared_ptr<gfx::Image> Compositor::screenImage() {
+    if (!m_screen || hasDamage())
+        renderFrame();
+    return m_screen;
+}
+
+namespace {
+
+void updateBackingStore(View& view, std::shared_ptr<gfx::Image>& store, double scale) {
+    gfx::Rect bounds = view.bounds();
+    gfx::Size size(std::ceil(bounds.width), std::ceil(bounds.height));
+    if (size.width <= 0 || size.height <= 0) {
+        store.reset();
+        return;
+    }
+    bool sizeChanged = !store || store->size() != size || store->scale() != scale;
+    if (!sizeChanged && !view.needsDisplay())
+        return;
+    store = gfx::Image::create(size, scale);
+    view.clearNeedsDisplay();
+    if (!store)
+        return;
+    gfx::Context context(*store);
+    // drawRect works in bounds coordinates.
+    context.translate(-bounds.x, -bounds.y);
+    view.drawRect(context, bounds);
+}
+
+} // namespace
+
+void Compositor::drawView(gfx::Context& context, View& view, double time) {
+    const anim::LayerState state =
+        view.layer().hasAnimations() ? view.layer().presentation(time) : view.layer().model();
+    if (state.hidden || state.opacity <= 0)
+        return;
+    cairo_t* cr = context.cairo();
+    context.saveState();
+    context.translate(state.position.x, state.position.y);
+    if (!state.transform.isIdentity())
+        context.concat(state.transform.toAffine());
+    const gfx::Rect& b = state.bounds;
+    context.translate(-(b.x + state.anchorPoint.x * b.width), -(b.y + state.anchorPoint.y * b.height));
+
+    // Skip what lies wholly outside the area being repainted.
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    gfx::Rect visible(x1, y1, x2 - x1, y2 - y1);
+    bool clips = view.clipsToBounds();
+    if (clips && !visible.intersects(b)) {
+        context.restoreState();
+        return;
+    }
+
+    bool group = state.opacity < 1;
+    if (group)
+        cairo_push_group(cr);
+    if (state.backgroundColor.a > 0 && visible.intersects(b)) {
+        context.setFillColor(state.backgroundColor);
+        context.fillRect(b);
+    }
+    if (view.drawsContent() && visible.intersects(b)) {
+        updateBackingStore(view, view.m_backingStore, m_scale);
+        if (view.m_backingStore)
+            context.drawImage(*view.m_backingStore, gfx::Rect(b.origin(), view.m_backingStore->size()));
+    }
+    if (clips)
+        context.clipToRect(b);
+    // Subviews may be added or removed by nothing during drawing, but keep them alive anyway.
+    auto subviews = view.subviews();
+    for (auto& child : subviews)
+        drawView(context, *child, time);
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, state.opacity);
+    }
+    context.restoreState();
+}
+
+std::shared_ptr<gfx::Image> Compositor::renderView(View& view, double scale) {
+    gfx::Rect b = view.bounds();
+    return gfx::Image::render(b.size(), scale, [&](gfx::Context& context) {
+        // Draw the view as in its own bounds: undo its placement in the superview.
+        gfx::AffineTransform placement = view.transformToSuperview();
+        context.translate(-b.x, -b.y);
+        context.concat(placement.inverted());
+        drawView(context, view, core::RunLoop::main().now());
+    });
+}
+
+void Compositor::drawStatusBar(gfx::Context& context) {
+    gfx::Rect bar(0, 0, Screen::kWidth, Screen::kStatusBarHeight);
+    context.drawLinearGradient(gfx::Gradient::twoStop(gfx::Color::gray(0.35), gfx::Color::gray(0.12)), {0, 0},
+                               {0, bar.height}, {true, true});
+    context.setFillColor(gfx::Color::white());
+    gfx::Font font = gfx::Font::boldSystemFont(12);
+    font.drawInRect(context, "9:41 AM", bar.inset(0, 3), gfx::LineBreak::Clip, gfx::TextAlignment::Center);
+    font.drawInRect(context, "Pelmo", {6, 3, 100, 14}, gfx::LineBreak::Clip, gfx::TextAlignment::Left);
+    // Battery.
+    context.setStrokeColor(gfx::Color::white());
+    context.setLineWidth(1);
+    context.strokeRect({Screen::kWidth - 30.5, 5.5, 22, 9});
+    context.fillRect({Screen::kWidth - 8, 8, 2, 4});
+    context.fillRect({Screen::kWidth - 29, 7, 17, 6});
+}
+
+} // namespace ui

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace gfx {
+class Context;
+}
+
+namespace ui {
+
+class View;
+
+// Paints the window stack into one screen image. Each view that draws keeps its drawing in a
+// backing image, redrawn only after setNeedsDisplay; a frame repaints only the part of the
+// screen that changed (the damage) from the layers' presentation values at the frame's time.
+// Frames are made only while something changes or animates.
+class Compositor {
+public:
+    static Compositor& shared();
+
+    // Pixels per point of the screen image (1, or 2 for a sharp window).
+    double scale() const noexcept { return m_scale; }
+    void setScale(double scale);
+
+    // Marks screen areas as needing a new frame.
+    void invalidateRect(const gfx::Rect& screenRect);
+    void invalidateAll();
+    bool hasDamage() const noexcept { return !m_damage.isEmpty(); }
+
+    // A front end is told when a frame is wanted (once per batch of damage); it then calls
+    // renderFrame at its convenience. Without a listener frames are made on demand only.
+    void setFrameRequestHandler(std::function<void()> handler) { m_frameRequest = std::move(handler); }
+
+    // Repaints the damaged part of the screen at the run loop's current time; returns the area
+    // repainted (empty when nothing had changed).
+    gfx::Rect renderFrame();
+    // The screen as last rendered (renders first if there is damage).
+    std::shared_ptr<gfx::Image> screenImage();
+    std::uint64_t framesRendered() const noexcept { return m_framesRendered; }
+
+    // A picture of one view and its subviews at their current presentation, in the view's bounds.
+    std::shared_ptr<gfx::Image> renderView(View& view, double scale = 1);
+    // Draws a view tree into any context whose user space is the view's superview's space.
+    void drawView(gfx::Context& context, View& view, double time);
+
+    // Drops the screen image and damage (tests).
+    void reset();
+
+private:
+    Compositor();
+    void requestFrame();
+    void drawStatusBar(gfx::Context& context);
+
+    double m_scale = 1;
+    gfx::Rect m_damage;
+    bool m_frameRequested = false;
+    std::function<void()> m_frameRequest;
+    std::shared_ptr<gfx::Image> m_screen;
+    std::uint64_t m_framesRendered = 0;
+};
+
+} // namespace ui

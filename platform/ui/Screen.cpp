@@ -1,0 +1,18 @@
+#include "platform/ui/Screen.h"
+
+#include "platform/ui/Application.h"
+
+namespace ui {
+
+Screen& Screen::mainScreen() {
+    static Screen screen;
+    return screen;
+}
+
+gfx::Rect Screen::applicationFrame() const {
+    if (Application::shared().isStatusBarHidden())
+        return bounds();
+    return {0, kStatusBarHeight, kWidth, kHeight - kStatusBarHeight};
+}
+
+} // namespace ui

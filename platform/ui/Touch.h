@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/Responder.h"
+
+#include <memory>
+
+namespace ui {
+
+class View;
+class Window;
+
+// One finger (here: the mouse or a scenario's pointer) from touch-down to lift-off.
+class Touch {
+public:
+    enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
+
+    Phase phase() const noexcept { return m_phase; }
+    double timestamp() const noexcept { return m_timestamp; }
+    int tapCount() const noexcept { return m_tapCount; }
+    // The view the touch started in; it receives every later event of the touch.
+    std::shared_ptr<View> view() const { return m_view.lock(); }
+    std::shared_ptr<Window> window() const { return m_window.lock(); }
+
+    // Where the touch is now / was at the previous event, in the coordinates of `view`
+    // (window coordinates when `view` is null).
+    gfx::Point locationInView(const View* view) const;
+    gfx::Point previousLocationInView(const View* view) const;
+
+    // Set by the application as events arrive.
+    void update(Phase phase, gfx::Point windowLocation, double timestamp);
+    void setView(const std::shared_ptr<View>& view);
+    void setWindow(const std::shared_ptr<Window>& window);
+    void setTapCount(int count) { m_tapCount = count; }
+
+private:
+    Phase m_phase = Phase::Began;
+    double m_timestamp = 0;
+    int m_tapCount = 1;
+    gfx::Point m_location;
+    gfx::Point m_previousLocation;
+    std::weak_ptr<View> m_view;
+    std::weak_ptr<Window> m_window;
+};
+
+// The touches of one event.
+class Event {
+public:
+    Event(TouchSet touches, double timestamp) : m_touches(std::move(touches)), m_timestamp(timestamp) {}
+    const TouchSet& allTouches() const noexcept { return m_touches; }
+    double timestamp() const noexcept { return m_timestamp; }
+
+private:
+    TouchSet m_touches;
+    double m_timestamp;
+};
+
+} // namespace ui

@@ -1,0 +1,392 @@
+#include "platform/ui/View.h"
+
+#include "platform/animation/Layer.h"
+#include "platform/graphics/Context.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// Runs `change` with the area the view covers on screen invalidated before and after, so the
+// compositor repaints both where it was and where it is now.
+template <typename Change> void changeOnScreen(View& view, Change&& change) {
+    view.invalidateOnScreen();
+    change();
+    view.invalidateOnScreen();
+}
+
+} // namespace
+
+std::shared_ptr<View> View::create(const gfx::Rect& frame) { return std::make_shared<View>(frame); }
+
+View::View(const gfx::Rect& frame) : m_layer(anim::Layer::create()) {
+    m_layer->setFrame(frame);
+}
+
+View::~View() {
+    for (auto& child : m_subviews)
+        child->m_superview.reset();
+}
+
+gfx::Rect View::frame() const {
+    const auto& model = m_layer->model();
+    if (model.transform.isIdentity())
+        return model.frame();
+    return transformToSuperview().apply(model.bounds);
+}
+
+void View::setFrame(const gfx::Rect& frame) {
+    gfx::Size oldSize = bounds().size();
+    changeOnScreen(*this, [&] {
+        if (m_layer->transform().isIdentity()) {
+            m_layer->setFrame(frame);
+        } else {
+            // With a transform the frame is only a bounding box; keep the transform and place the
+            // centre, as the phone does.
+            gfx::Rect b = bounds();
+            m_layer->setBounds({b.x, b.y, frame.width, frame.height});
+            m_layer->setPosition(frame.center());
+        }
+    });
+    resizeSubviews(oldSize);
+}
+
+gfx::Rect View::bounds() const { return m_layer->bounds(); }
+
+void View::setBounds(const gfx::Rect& bounds) {
+    gfx::Size oldSize = this->bounds().size();
+    changeOnScreen(*this, [&] { m_layer->setBounds(bounds); });
+    if (oldSize != bounds.size())
+        setNeedsDisplay();
+    resizeSubviews(oldSize);
+}
+
+gfx::Point View::center() const { return m_layer->position(); }
+
+void View::setCenter(const gfx::Point& center) {
+    changeOnScreen(*this, [&] { m_layer->setPosition(center); });
+}
+
+gfx::AffineTransform View::transform() const { return m_layer->transform().toAffine(); }
+
+void View::setTransform(const gfx::AffineTransform& transform) {
+    changeOnScreen(*this, [&] { m_layer->setTransform(anim::Transform3D::makeAffine(transform)); });
+}
+
+std::shared_ptr<View> View::viewWithTag(int tag) {
+    if (m_tag == tag)
+        return shared_from_this();
+    for (auto& child : m_subviews) {
+        if (auto found = child->viewWithTag(tag))
+            return found;
+    }
+    return nullptr;
+}
+
+bool View::isHidden() const { return m_layer->isHidden(); }
+
+void View::setHidden(bool hidden) {
+    if (hidden == isHidden())
+        return;
+    changeOnScreen(*this, [&] { m_layer->setHidden(hidden); });
+}
+
+double View::alpha() const { return m_layer->opacity(); }
+
+void View::setAlpha(double alpha) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == this->alpha())
+        return;
+    m_layer->setOpacity(alpha);
+    invalidateOnScreen();
+}
+
+std::optional<gfx::Color> View::backgroundColor() const {
+    gfx::Color c = m_layer->backgroundColor();
+    if (c == gfx::Color::clear())
+        return std::nullopt;
+    return c;
+}
+
+void View::setBackgroundColor(std::optional<gfx::Color> color) {
+    m_layer->setBackgroundColor(color.value_or(gfx::Color::clear()));
+    invalidateOnScreen();
+}
+
+void View::setClipsToBounds(bool clips) {
+    if (clips == m_clipsToBounds)
+        return;
+    changeOnScreen(*this, [&] { m_clipsToBounds = clips; });
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) { insertSubviewAtIndex(view, m_subviews.size()); }
+
+void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, std::size_t index) {
+    if (!view || view.get() == this || isDescendantOfView(view.get()))
+        return;
+    // Keep the view alive while it moves from one superview to the other.
+    auto protector = view;
+    auto oldWindow = view->window();
+    view->willMoveToSuperview(this);
+    if (auto old = view->superview()) {
+        view->invalidateOnScreen();
+        auto& siblings = old->m_subviews;
+        auto it = std::find(siblings.begin(), siblings.end(), view);
+        if (it != siblings.end()) {
+            if (old.get() == this && static_cast<std::size_t>(it - siblings.begin()) < index)
+                --index;
+            siblings.erase(it);
+        }
+    }
+    index = std::min(index, m_subviews.size());
+    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
+    view->m_superview = weak_from_this();
+    view->invalidateOnScreen();
+    view->didMoveToSuperview();
+    if (view->window() != oldWindow)
+        view->notifyMovedToWindow();
+}
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), sibling);
+    insertSubviewAtIndex(view, it == m_subviews.end() ? 0 : static_cast<std::size_t>(it - m_subviews.begin()));
+}
+
+void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), sibling);
+    insertSubviewAtIndex(view, it == m_subviews.end() ? m_subviews.size()
+                                                      : static_cast<std::size_t>(it - m_subviews.begin()) + 1);
+}
+
+void View::removeFromSuperview() {
+    auto old = superview();
+    if (!old)
+        return;
+    auto protector = shared_from_this();
+    bool wasInWindow = static_cast<bool>(window());
+    invalidateOnScreen();
+    willMoveToSuperview(nullptr);
+    auto& siblings = old->m_subviews;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), protector), siblings.end());
+    m_superview.reset();
+    didMoveToSuperview();
+    if (wasInWindow)
+        notifyMovedToWindow();
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (it == m_subviews.end())
+        return;
+    std::rotate(it, it + 1, m_subviews.end());
+    view->invalidateOnScreen();
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (it == m_subviews.end())
+        return;
+    std::rotate(m_subviews.begin(), it, it + 1);
+    view->invalidateOnScreen();
+}
+
+bool View::isDescendantOfView(const View* view) const {
+    for (const View* v = this; v; v = v->m_superview.lock().get()) {
+        if (v == view)
+            return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Window> View::window() const {
+    std::shared_ptr<const View> v = shared_from_this();
+    while (auto parent = v->superview())
+        v = parent;
+    auto root = std::const_pointer_cast<View>(v);
+    return std::dynamic_pointer_cast<Window>(root);
+}
+
+void View::notifyMovedToWindow() {
+    didMoveToWindow();
+    for (auto& child : std::vector<std::shared_ptr<View>>(m_subviews))
+        child->notifyMovedToWindow();
+}
+
+void View::setNeedsLayout() { m_needsLayout = true; }
+
+void View::layoutIfNeeded() {
+    if (!m_needsLayout)
+        return;
+    m_needsLayout = false;
+    layoutSubviews();
+}
+
+void View::resizeSubviews(const gfx::Size& oldSize) {
+    gfx::Size newSize = bounds().size();
+    if (oldSize == newSize)
+        return;
+    setNeedsLayout();
+    if (!m_autoresizesSubviews)
+        return;
+    double dw = newSize.width - oldSize.width;
+    double dh = newSize.height - oldSize.height;
+    for (auto& child : std::vector<std::shared_ptr<View>>(m_subviews)) {
+        unsigned mask = child->m_autoresizingMask;
+        if (mask == FlexibleNone)
+            continue;
+        gfx::Rect f = child->frame();
+        // Share the change among the flexible parts in proportion to their sizes, as the phone does.
+        auto distribute = [](double delta, double before, double size, double after, bool fb, bool fs, bool fa,
+                             double& outPos, double& outSize) {
+            double total = (fb ? before : 0) + (fs ? size : 0) + (fa ? after : 0);
+            int count = fb + fs + fa;
+            if (count == 0)
+                return;
+            auto share = [&](bool flexible, double part) {
+                if (!flexible)
+                    return 0.0;
+                return total > 0 ? delta * part / total : delta / count;
+            };
+            outPos += share(fb, before);
+            outSize += share(fs, size);
+        };
+        double x = f.x, w = f.width, y = f.y, h = f.height;
+        distribute(dw, f.x, f.width, oldSize.width - f.x - f.width, mask & FlexibleLeftMargin, mask & FlexibleWidth,
+                   mask & FlexibleRightMargin, x, w);
+        distribute(dh, f.y, f.height, oldSize.height - f.y - f.height, mask & FlexibleTopMargin,
+                   mask & FlexibleHeight, mask & FlexibleBottomMargin, y, h);
+        child->setFrame({x, y, w, h});
+    }
+}
+
+void View::drawRect(gfx::Context& context, const gfx::Rect& rect) {
+    if (m_drawHook)
+        m_drawHook(*this, context, rect);
+}
+
+void View::setDrawHook(std::function<void(View&, gfx::Context&, const gfx::Rect&)> hook) {
+    m_drawHook = std::move(hook);
+    setNeedsDisplay();
+}
+
+void View::setNeedsDisplay() {
+    m_needsDisplay = true;
+    invalidateOnScreen();
+}
+
+gfx::AffineTransform View::transformToSuperview() const {
+    const auto& m = m_layer->model();
+    // bounds coordinates -> anchor-relative -> transformed -> superview coordinates.
+    gfx::AffineTransform toAnchor = gfx::AffineTransform::makeTranslation(
+        -(m.bounds.x + m.anchorPoint.x * m.bounds.width), -(m.bounds.y + m.anchorPoint.y * m.bounds.height));
+    gfx::AffineTransform result = gfx::AffineTransform::concat(toAnchor, m.transform.toAffine());
+    return gfx::AffineTransform::concat(result, gfx::AffineTransform::makeTranslation(m.position.x, m.position.y));
+}
+
+gfx::Point View::convertPointToWindow(gfx::Point point) const {
+    // A window's own coordinates are the window coordinates.
+    for (const View* v = this; v; v = v->m_superview.lock().get()) {
+        if (!v->superview())
+            break;
+        point = v->transformToSuperview().apply(point);
+    }
+    return point;
+}
+
+gfx::Point View::convertPointFromWindow(gfx::Point point) const {
+    std::vector<const View*> chain;
+    for (const View* v = this; v && v->superview(); v = v->m_superview.lock().get())
+        chain.push_back(v);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        point = (*it)->transformToSuperview().inverted().apply(point);
+    return point;
+}
+
+gfx::Point View::convertPointToView(gfx::Point point, const View* view) const {
+    gfx::Point inWindow = convertPointToWindow(point);
+    return view ? view->convertPointFromWindow(inWindow) : inWindow;
+}
+
+gfx::Point View::convertPointFromView(gfx::Point point, const View* view) const {
+    gfx::Point inWindow = view ? view->convertPointToWindow(point) : point;
+    return convertPointFromWindow(inWindow);
+}
+
+gfx::Rect View::convertRectToView(const gfx::Rect& rect, const View* view) const {
+    gfx::Rect r = rect.standardized();
+    gfx::Point corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (auto& c : corners) {
+        gfx::Point p = convertPointToView(c, view);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+gfx::Rect View::convertRectFromView(const gfx::Rect& rect, const View* view) const {
+    gfx::Rect r = rect.standardized();
+    gfx::Point corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (auto& c : corners) {
+        gfx::Point p = convertPointFromView(c, view);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+bool View::pointInside(gfx::Point point, const Event* /*event*/) const { return bounds().contains(point); }
+
+std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
+    if (isHidden() || !m_userInteractionEnabled || alpha() < 0.01)
+        return nullptr;
+    if (!pointInside(point, event))
+        return nullptr;
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        auto& child = *it;
+        gfx::Point local = child->transformToSuperview().inverted().apply(point);
+        if (auto hit = child->hitTest(local, event))
+            return hit;
+    }
+    return shared_from_this();
+}
+
+Responder* View::nextResponder() const {
+    if (m_viewController)
+        return m_viewController;
+    if (auto parent = m_superview.lock())
+        return parent.get();
+    return nullptr;
+}
+
+void View::invalidateOnScreen() {
+    auto win = window();
+    if (!win || isHidden())
+        return;
+    // The view and everything drawn under it (subviews may reach outside unless clipped).
+    std::function<gfx::Rect(const View&)> extent = [&](const View& v) {
+        gfx::Rect r = v.bounds();
+        if (!v.m_clipsToBounds) {
+            for (auto& child : v.m_subviews)
+                if (!child->isHidden())
+                    r = r.unionWith(child->transformToSuperview().apply(extent(*child)));
+        }
+        return r;
+    };
+    gfx::Rect inWindow = convertRectToView(extent(*this), nullptr);
+    gfx::Rect onScreen = win->transformToSuperview().apply(inWindow);
+    Compositor::shared().invalidateRect(onScreen.inset(-1, -1));
+}
+
+} // namespace ui
