@@ -176,6 +176,9 @@ RunLoop::RunLoop() : m_impl(new Impl) {
     GSource* source = g_source_new(&Impl::funcs, sizeof(Impl::LoopSource));
     reinterpret_cast<Impl::LoopSource*>(source)->impl = m_impl;
     g_source_set_name(source, "core::RunLoop");
+    // A callback may run a nested loop (a modal prompt, a wait for a download); queued calls and
+    // timers must keep being served inside it.
+    g_source_set_can_recurse(source, TRUE);
     g_source_attach(source, m_impl->context);
     m_impl->source = source;
 }

@@ -158,6 +158,17 @@ TEST_F(RunLoopTest, PostWakesABlockedLoop) {
     worker.join();
 }
 
+TEST_F(RunLoopTest, NestedLoopInsideACallbackKeepsServingCallsAndTimers) {
+    bool innerPost = false, innerTimer = false, nestedDone = false;
+    loop.post([&] {
+        loop.post([&] { innerPost = true; });
+        loop.scheduleTimer(0, false, [&](Timer&) { innerTimer = true; });
+        nestedDone = loop.runUntil([&] { return innerPost && innerTimer; }, 5);
+    });
+    EXPECT_TRUE(loop.runUntilIdle(5));
+    EXPECT_TRUE(nestedDone);
+}
+
 TEST_F(RunLoopTest, RunAndQuit) {
     loop.post([&] { loop.quit(); });
     loop.run();  // returns because of the queued quit
