@@ -134,7 +134,8 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
     Animator::shared().watch(protector);
 }
 
-void Layer::detach(const std::shared_ptr<AnimationEntry>& entry) {
+void Layer::detach(std::shared_ptr<AnimationEntry> entry) {
+    // Taken by value: callers pass elements of the list this erases from.
     auto it = std::find(m_animations.begin(), m_animations.end(), entry);
     if (it == m_animations.end())
         return;

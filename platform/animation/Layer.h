@@ -90,7 +90,7 @@ private:
 
     void modelChanged();
     // Takes the entry off the layer and queues its stop notification (unfinished).
-    void detach(const std::shared_ptr<AnimationEntry>& entry);
+    void detach(std::shared_ptr<AnimationEntry> entry);
     bool isAncestorOrSelf(const Layer* layer) const;
 
     LayerState m_model;
