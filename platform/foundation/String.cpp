@@ -8,11 +8,6 @@
 
 namespace core {
 
-struct String::Block : detail::RefCounted {
-    std::size_t size;
-    char16_t* units() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
-};
-
 String String::uninitialized(std::size_t size, char16_t*& buffer) {
     if (size == 0) {
         buffer = nullptr;
@@ -51,39 +46,9 @@ std::optional<String> String::fromUtf8(std::string_view utf8) {
     return String(*units);
 }
 
-String::String(const String& other) noexcept : m_block(other.m_block) {
-    if (m_block)
-        m_block->retain();
-}
-
-String& String::operator=(const String& other) noexcept {
-    if (other.m_block)
-        other.m_block->retain();
-    String old(m_block);
-    m_block = other.m_block;
-    return *this;
-}
-
-String& String::operator=(String&& other) noexcept {
-    if (this != &other) {
-        String old(m_block);
-        m_block = other.m_block;
-        other.m_block = nullptr;
-    }
-    return *this;
-}
-
-String::~String() {
-    if (m_block && m_block->release()) {
-        m_block->~Block();
-        std::free(m_block);
-    }
-}
-
-std::u16string_view String::view() const noexcept {
-    if (!m_block)
-        return {};
-    return {m_block->units(), m_block->size};
+void String::destroy(Block* block) noexcept {
+    block->~Block();
+    std::free(block);
 }
 
 std::string String::utf8() const { return utf16ToUtf8(view()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/RefCounted.h"
+
 #include <compare>
 #include <cstddef>
 #include <functional>
@@ -22,13 +24,34 @@ public:
     // From UTF-8, strictly: nothing when the bytes are not valid UTF-8.
     static std::optional<String> fromUtf8(std::string_view utf8);
 
-    String(const String& other) noexcept;
+    // Copies, moves and reads are inline: JSON decoding does millions of them.
+    String(const String& other) noexcept : m_block(other.m_block) {
+        if (m_block)
+            m_block->retain();
+    }
     String(String&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
-    String& operator=(const String& other) noexcept;
-    String& operator=(String&& other) noexcept;
-    ~String();
+    String& operator=(const String& other) noexcept {
+        if (other.m_block)
+            other.m_block->retain();
+        Block* old = m_block;
+        m_block = other.m_block;
+        release(old);
+        return *this;
+    }
+    String& operator=(String&& other) noexcept {
+        if (this != &other) {
+            Block* old = m_block;
+            m_block = other.m_block;
+            other.m_block = nullptr;
+            release(old);
+        }
+        return *this;
+    }
+    ~String() { release(m_block); }
 
-    std::u16string_view view() const noexcept;
+    std::u16string_view view() const noexcept {
+        return m_block ? std::u16string_view(m_block->units(), m_block->size) : std::u16string_view();
+    }
     const char16_t* data() const noexcept { return view().data(); }
     std::size_t size() const noexcept { return view().size(); }
     bool empty() const noexcept { return size() == 0; }
@@ -50,7 +73,15 @@ public:
     static String uninitialized(std::size_t size, char16_t*& buffer);
 
 private:
-    struct Block;
+    struct Block : detail::RefCounted {
+        std::size_t size;
+        char16_t* units() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
+    };
+    static void release(Block* block) noexcept {
+        if (block && block->release())
+            destroy(block);
+    }
+    static void destroy(Block* block) noexcept;
     explicit String(Block* block) noexcept : m_block(block) {}
     Block* m_block = nullptr;
 };

@@ -7,13 +7,6 @@
 
 namespace core {
 
-struct Value::ArrayRep : detail::RefCounted {
-    Array items;
-};
-struct Value::DictionaryRep : detail::RefCounted {
-    Dictionary dictionary;
-};
-
 namespace {
 const String kEmptyString;
 const Value::Array kEmptyArray;
@@ -22,16 +15,37 @@ const Value kNull;
 } // namespace
 
 Dictionary Dictionary::fromPairs(std::vector<Entry> pairs) {
-    Dictionary d;
-    // Stable sort keeps arrival order among equal keys, so the last of a run is the last written.
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); });
-    d.m_entries.reserve(pairs.size());
+    // Sorted and deduplicated in place, so building a dictionary costs no allocation beyond the
+    // caller's vector. The sort is stable, so the last of a run of equal keys is the last written.
+    auto less = [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); };
+    if (!std::is_sorted(pairs.begin(), pairs.end(), less)) {
+        if (pairs.size() <= 32) {
+            // Insertion sort: stable, and without the scratch buffer std::stable_sort allocates.
+            for (std::size_t i = 1; i < pairs.size(); ++i) {
+                if (!less(pairs[i], pairs[i - 1]))
+                    continue;
+                Entry moving = std::move(pairs[i]);
+                std::size_t j = i;
+                for (; j > 0 && less(moving, pairs[j - 1]); --j)
+                    pairs[j] = std::move(pairs[j - 1]);
+                pairs[j] = std::move(moving);
+            }
+        } else {
+            std::stable_sort(pairs.begin(), pairs.end(), less);
+        }
+    }
+    // Keep the last entry of each run of equal keys.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (i + 1 < pairs.size() && pairs[i + 1].first == pairs[i].first)
             continue;
-        d.m_entries.push_back(std::move(pairs[i]));
+        if (kept != i)
+            pairs[kept] = std::move(pairs[i]);
+        ++kept;
     }
+    pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end());
+    Dictionary d;
+    d.m_entries = std::move(pairs);
     return d;
 }
 
@@ -87,40 +101,6 @@ Value::Value(Dictionary dictionary) : m_kind(Kind::Dictionary) {
     m_dictionaryRep->dictionary = std::move(dictionary);
 }
 
-void Value::copyFrom(const Value& other) noexcept {
-    m_kind = other.m_kind;
-    switch (m_kind) {
-    case Kind::Null: break;
-    case Kind::Boolean: m_boolean = other.m_boolean; break;
-    case Kind::Number: m_number = other.m_number; break;
-    case Kind::String: new (&m_string) String(other.m_string); break;
-    case Kind::Array:
-        m_arrayRep = other.m_arrayRep;
-        m_arrayRep->retain();
-        break;
-    case Kind::Dictionary:
-        m_dictionaryRep = other.m_dictionaryRep;
-        m_dictionaryRep->retain();
-        break;
-    }
-}
-
-void Value::moveFrom(Value& other) noexcept {
-    m_kind = other.m_kind;
-    switch (m_kind) {
-    case Kind::Null: break;
-    case Kind::Boolean: m_boolean = other.m_boolean; break;
-    case Kind::Number: m_number = other.m_number; break;
-    case Kind::String:
-        new (&m_string) String(std::move(other.m_string));
-        other.m_string.~String();
-        break;
-    case Kind::Array: m_arrayRep = other.m_arrayRep; break;
-    case Kind::Dictionary: m_dictionaryRep = other.m_dictionaryRep; break;
-    }
-    other.m_kind = Kind::Null;
-}
-
 void Value::releaseRep() noexcept {
     switch (m_kind) {
     case Kind::String: m_string.~String(); break;
@@ -136,29 +116,6 @@ void Value::releaseRep() noexcept {
     }
     m_kind = Kind::Null;
 }
-
-Value::Value(const Value& other) noexcept { copyFrom(other); }
-
-Value::Value(Value&& other) noexcept { moveFrom(other); }
-
-Value& Value::operator=(const Value& other) noexcept {
-    if (this != &other) {
-        Value copy(other);
-        releaseRep();
-        moveFrom(copy);
-    }
-    return *this;
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        releaseRep();
-        moveFrom(other);
-    }
-    return *this;
-}
-
-Value::~Value() { releaseRep(); }
 
 double Value::number() const noexcept {
     if (m_kind == Kind::Number)

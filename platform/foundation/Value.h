@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/foundation/RefCounted.h"
 #include "platform/foundation/String.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,11 +68,16 @@ public:
     static Value null() noexcept { return Value(); }
     static Value fromUtf8(std::string_view text) { return Value(String::fromUtf8Lossy(text)); }
 
+    // Copies, moves and destruction of the plain kinds are inline (defined below the class):
+    // JSON decoding does millions of them.
     Value(const Value& other) noexcept;
     Value(Value&& other) noexcept;
     Value& operator=(const Value& other) noexcept;
     Value& operator=(Value&& other) noexcept;
-    ~Value();
+    ~Value() {
+        if (m_kind >= Kind::String)
+            releaseRep();
+    }
 
     Kind kind() const noexcept { return m_kind; }
     bool isNull() const noexcept { return m_kind == Kind::Null; }
@@ -113,5 +120,69 @@ private:
         DictionaryRep* m_dictionaryRep;
     };
 };
+
+struct Value::ArrayRep : detail::RefCounted {
+    Array items;
+};
+struct Value::DictionaryRep : detail::RefCounted {
+    Dictionary dictionary;
+};
+
+inline void Value::copyFrom(const Value& other) noexcept {
+    m_kind = other.m_kind;
+    switch (m_kind) {
+    case Kind::Null: break;
+    case Kind::Boolean: m_boolean = other.m_boolean; break;
+    case Kind::Number: m_number = other.m_number; break;
+    case Kind::String: new (&m_string) String(other.m_string); break;
+    case Kind::Array:
+        m_arrayRep = other.m_arrayRep;
+        m_arrayRep->retain();
+        break;
+    case Kind::Dictionary:
+        m_dictionaryRep = other.m_dictionaryRep;
+        m_dictionaryRep->retain();
+        break;
+    }
+}
+
+inline void Value::moveFrom(Value& other) noexcept {
+    m_kind = other.m_kind;
+    switch (m_kind) {
+    case Kind::Null: break;
+    case Kind::Boolean: m_boolean = other.m_boolean; break;
+    case Kind::Number: m_number = other.m_number; break;
+    case Kind::String:
+        new (&m_string) String(std::move(other.m_string));
+        other.m_string.~String();
+        break;
+    case Kind::Array: m_arrayRep = other.m_arrayRep; break;
+    case Kind::Dictionary: m_dictionaryRep = other.m_dictionaryRep; break;
+    }
+    other.m_kind = Kind::Null;
+}
+
+inline Value::Value(const Value& other) noexcept { copyFrom(other); }
+
+inline Value::Value(Value&& other) noexcept { moveFrom(other); }
+
+inline Value& Value::operator=(const Value& other) noexcept {
+    if (this != &other) {
+        Value copy(other);
+        if (m_kind >= Kind::String)
+            releaseRep();
+        moveFrom(copy);
+    }
+    return *this;
+}
+
+inline Value& Value::operator=(Value&& other) noexcept {
+    if (this != &other) {
+        if (m_kind >= Kind::String)
+            releaseRep();
+        moveFrom(other);
+    }
+    return *this;
+}
 
 } // namespace core
