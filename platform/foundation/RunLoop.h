@@ -32,7 +32,8 @@ public:
     // ordered by fire time, then by creation. Ignored on the real clock.
     void advance(double seconds);
 
-    // Schedules a timer on this loop; the first firing is `interval` seconds from now.
+    // Schedules a timer on this loop; the first firing is `interval` seconds from now. Timers are
+    // scheduled, fired and invalidated on the main thread only.
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats, Timer::Callback callback);
 
     // Queues a call to run on the main loop; callable from any thread; never waits.
