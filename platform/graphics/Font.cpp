@@ -1,5 +1,6 @@
 #include "platform/graphics/Font.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Context.h"
 
 #include <cairo.h>
@@ -11,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
@@ -43,10 +43,11 @@ constexpr std::array kFaces{
     FaceName{"Times-BoldItalic", "Times", PANGO_WEIGHT_BOLD, PANGO_STYLE_ITALIC},
 };
 
-std::string resourcesDirectory() {
-    if (const char* env = std::getenv("PELMO_RESOURCES"); env && *env)
-        return env;
-    return PELMO_RESOURCES_DIR;
+// The bundle's copy, or the source tree's when the bundle has none (a test run from a build dir).
+std::string fontConfigPath() {
+    if (auto path = core::Bundle::main().pathForResource("fonts.conf", {}, "fonts"))
+        return *path;
+    return PELMO_RESOURCES_DIR "/fonts/fonts.conf";
 }
 
 // One font map and Pango context for the process, with a private fontconfig configuration
@@ -59,7 +60,7 @@ struct TextSystem {
 
     TextSystem() {
         FcConfig* config = FcConfigCreate();
-        const std::string path = resourcesDirectory() + "/fonts/fonts.conf";
+        const std::string path = fontConfigPath();
         if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue) ||
             !FcConfigBuildFonts(config)) {
             std::fprintf(stderr, "Could not load the font configuration %s; using the system's.\n", path.c_str());
@@ -137,6 +138,22 @@ public:
         m_layout = pango_layout_new(TextSystem::shared().context);
         pango_layout_set_font_description(m_layout, m_description);
         pango_layout_set_auto_dir(m_layout, FALSE);
+
+        PangoFontMetrics* metrics = pango_context_get_metrics(TextSystem::shared().context, m_description, nullptr);
+        m_ascender = pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE);
+        m_descender = -pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE);
+        // Lines are as far apart as the font asks (its line gap included, 1.2 em for the
+        // Helvetica faces, as on the phone). Pango would otherwise stack lines at ascent +
+        // descent only; the extra space is split above and below each line.
+        int height = pango_font_metrics_get_height(metrics);
+        if (height <= 0)
+            height = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
+        pango_font_metrics_unref(metrics);
+        m_lineHeight = height / double(PANGO_SCALE);
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_line_height_new_absolute(height));
+        pango_layout_set_attributes(m_layout, attributes);
+        pango_attr_list_unref(attributes);
     }
     ~FontFace() {
         g_object_unref(m_layout);
@@ -154,23 +171,9 @@ public:
     Size layout(std::string_view text, Size box, LineBreak mode, int maxLines, std::vector<LineBox>* lines) const;
     Size measureCached(std::string_view text, Size box, LineBreak mode, int maxLines) const;
 
-    void metrics(double& ascender, double& descender, double& lineHeight) const {
-        if (!m_haveMetrics) {
-            pango_layout_set_width(m_layout, -1);
-            pango_layout_set_height(m_layout, -1);
-            pango_layout_set_ellipsize(m_layout, PANGO_ELLIPSIZE_NONE);
-            pango_layout_set_text(m_layout, "Hg", -1);
-            PangoRectangle logical;
-            pango_layout_get_extents(m_layout, nullptr, &logical);
-            m_lineHeight = logical.height / double(PANGO_SCALE);
-            m_ascender = pango_layout_get_baseline(m_layout) / double(PANGO_SCALE);
-            m_descender = m_ascender - m_lineHeight;
-            m_haveMetrics = true;
-        }
-        ascender = m_ascender;
-        descender = m_descender;
-        lineHeight = m_lineHeight;
-    }
+    double ascender() const { return m_ascender; }
+    double descender() const { return m_descender; }
+    double lineHeight() const { return m_lineHeight; }
 
     PangoLayout* pangoLayout() const { return m_layout; }
 
@@ -181,8 +184,7 @@ private:
     double m_size;
     PangoFontDescription* m_description;
     PangoLayout* m_layout;
-    mutable bool m_haveMetrics = false;
-    mutable double m_ascender = 0, m_descender = 0, m_lineHeight = 0;
+    double m_ascender = 0, m_descender = 0, m_lineHeight = 0;
     mutable std::unordered_map<MeasureKey, Size, MeasureKeyHash> m_cache;
 };
 
@@ -329,23 +331,9 @@ Font Font::withSize(double size) const {
     return *this;
 }
 
-double Font::ascender() const {
-    double a, d, h;
-    m_face->metrics(a, d, h);
-    return a;
-}
-
-double Font::descender() const {
-    double a, d, h;
-    m_face->metrics(a, d, h);
-    return d;
-}
-
-double Font::lineHeight() const {
-    double a, d, h;
-    m_face->metrics(a, d, h);
-    return h;
-}
+double Font::ascender() const { return m_face->ascender(); }
+double Font::descender() const { return m_face->descender(); }
+double Font::lineHeight() const { return m_face->lineHeight(); }
 
 Size Font::measure(std::string_view text, Size constrained, LineBreak mode, int maxLines) const {
     return m_face->measureCached(text, constrained, mode, maxLines);

@@ -48,7 +48,8 @@ public:
     Font withSize(double size) const;
 
     // Metrics in points: ascender above the baseline (positive), descender below it (negative,
-    // as on the phone), and the distance between the baselines of two lines.
+    // as on the phone), and the height of a line (the distance between two baselines, which
+    // includes the font's line gap; a measured line is this high).
     double ascender() const;
     double descender() const;
     double lineHeight() const;

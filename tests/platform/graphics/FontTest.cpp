@@ -1,0 +1,153 @@
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+
+#include "PixelTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace gfx {
+namespace {
+
+using testing_support::isClear;
+
+const std::string kLongText = "Save twenty percent on every pair of running shoes this weekend only at our store";
+
+// Rows of the image that hold any ink.
+std::vector<int> inkedRows(const Image& image) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if (!isClear(image.pixelAt(x, y))) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+TEST(Font, KnownNamesResolveToTheUrwFaces) {
+    for (const char* name : {"Helvetica", "Helvetica-Bold"}) {
+        auto font = Font::named(name, 13);
+        ASSERT_TRUE(font) << name;
+        EXPECT_EQ(font->name(), name);
+        EXPECT_EQ(font->pointSize(), 13);
+        EXPECT_EQ(font->resolvedFamily(), "Nimbus Sans") << name;
+    }
+    EXPECT_EQ(Font::systemFont(12), *Font::named("Helvetica", 12));
+    EXPECT_EQ(Font::boldSystemFont(12), *Font::named("Helvetica-Bold", 12));
+    EXPECT_EQ(Font::named("Courier", 10)->resolvedFamily(), "Nimbus Mono PS");
+
+    for (const char* unknown : {"", "helvetica", "Helvetica ", "Comic Sans MS", "Helvetica-Black"})
+        EXPECT_FALSE(Font::named(unknown, 13)) << '"' << unknown << '"';
+    EXPECT_FALSE(Font::named("Helvetica", 0));
+    EXPECT_FALSE(Font::named("Helvetica", NAN));
+}
+
+TEST(Font, MetricsAreThoseOfA72DpiFace) {
+    const Font font = *Font::named("Helvetica", 20);
+    // Helvetica's lines are 1.2 em apart; a point is a pixel.
+    EXPECT_NEAR(font.lineHeight(), 24, 0.5);
+    EXPECT_NEAR(font.ascender(), 14.6, 0.5);
+    EXPECT_NEAR(font.descender(), -5.4, 0.5);
+    EXPECT_NEAR(font.measure("Pelmo").height, 24, 1);
+    // Bold is wider than regular for the same text.
+    EXPECT_GT(Font::named("Helvetica-Bold", 20)->measure("Pelmo").width, font.measure("Pelmo").width);
+}
+
+TEST(Font, WordWrapKeepsOnlyTheLinesThatFitTheHeight) {
+    const Font font = *Font::named("Helvetica-Bold", 13);
+    const double line = font.lineHeight();
+    const Size single = font.measure(kLongText);
+    EXPECT_NEAR(single.height, std::ceil(line), 1);
+
+    const Size wrapped = font.measure(kLongText, Size(120, 1000));
+    const int lines = int(std::lround(wrapped.height / line));
+    EXPECT_GE(lines, 4);
+    EXPECT_LE(wrapped.width, 120);
+    EXPECT_NEAR(wrapped.height, std::ceil(lines * line), 1);
+
+    struct Case {
+        double height;
+        int expectedLines;
+    } cases[] = {
+        {2 * line + 0.5, 2},
+        {2 * line - 0.5, 1},
+        {1, 1}, // the first line is measured even when it does not fit
+        {1000, lines},
+    };
+    for (const Case& c : cases) {
+        const Size s = font.measure(kLongText, Size(120, c.height));
+        EXPECT_NEAR(s.height, std::ceil(c.expectedLines * line), 1) << "height " << c.height;
+    }
+    EXPECT_NEAR(font.measure(kLongText, Size(120, 1000), LineBreak::WordWrap, 3).height, std::ceil(3 * line), 1);
+    EXPECT_EQ(font.measure("", Size(120, 48)), Size(0, 0));
+    EXPECT_EQ(font.measure(""), Size(0, 0));
+}
+
+TEST(Font, WrappingBreaksWordsOnlyWhenTheyCannotFit) {
+    const Font font = *Font::named("Helvetica", 13);
+    const double wordWidth = font.measure("shoes").width;
+    // Two words in a box one and a half words wide: two lines, each one whole word.
+    const Size twoWords = font.measure("shoes shoes", Size(wordWidth * 1.5, 100));
+    EXPECT_NEAR(twoWords.width, wordWidth, 1);
+    EXPECT_NEAR(twoWords.height, std::ceil(2 * font.lineHeight()), 1);
+    // A word longer than the box breaks between characters instead of overflowing.
+    const Size longWord = font.measure("Supercalifragilisticexpialidocious", Size(40, 1000));
+    EXPECT_LE(longWord.width, 40);
+    EXPECT_GT(longWord.height, 2 * font.lineHeight());
+    // Truncation keeps the line within the box.
+    const Size cut = font.measure(kLongText, Size(100, font.lineHeight()), LineBreak::TruncateTail);
+    EXPECT_LE(cut.width, 100);
+    EXPECT_NEAR(cut.height, std::ceil(font.lineHeight()), 1);
+    // Bytes that are not UTF-8 are measured as replacement characters, not dropped.
+    EXPECT_GT(font.measure("ab\xff\xfe").width, font.measure("ab").width);
+}
+
+TEST(Font, DrawInRectDrawsTheMeasuredLinesOnly) {
+    const Font font = *Font::named("Helvetica-Bold", 13);
+    const double line = font.lineHeight();
+    Size drawn;
+    auto image = Image::render(Size(140, 100), 1, [&](Context& c) {
+        c.setFillColor(Color::black());
+        drawn = font.drawInRect(c, kLongText, Rect(10, 5, 120, 2 * line + 1));
+    });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(drawn, font.measure(kLongText, Size(120, 2 * line + 1)));
+    const std::vector<int> rows = inkedRows(*image);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(rows.front(), 5);
+    EXPECT_LE(rows.back(), 5 + 2 * line + 1); // the third line is not drawn
+    EXPECT_GT(rows.back(), 5 + line);          // the second is
+    // Text takes the fill colour.
+    bool black = false;
+    for (int x = 10; x < 130 && !black; ++x)
+        for (int y = 5; y < 5 + line && !black; ++y)
+            black = testing_support::colorNear(image->pixelAt(x, y), Color::black(), 0.05);
+    EXPECT_TRUE(black);
+}
+
+TEST(Font, AlignmentPlacesTheLineWithinTheRect) {
+    const Font font = *Font::named("Helvetica", 13);
+    const double width = font.measure("Ad").width;
+    for (auto [alignment, expectedLeft] : {std::pair{TextAlignment::Left, 0.0}, std::pair{TextAlignment::Center, 50 - width / 2},
+                                           std::pair{TextAlignment::Right, 100 - width}}) {
+        auto image = Image::render(Size(100, 20), 1, [&](Context& c) {
+            c.setFillColor(Color::black());
+            font.drawInRect(c, "Ad", Rect(0, 0, 100, 20), LineBreak::WordWrap, alignment);
+        });
+        int left = 100;
+        for (int x = 0; x < 100 && left == 100; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (!isClear(image->pixelAt(x, y))) {
+                    left = x;
+                    break;
+                }
+        EXPECT_NEAR(left, expectedLeft, 2.5) << int(alignment);
+    }
+}
+
+} // namespace
+} // namespace gfx
