@@ -1,0 +1,146 @@
+#pragma once
+
+#include "ads/core/PennantAdDelegate.h"
+#include "ads/core/PennantDelegate.h"
+#include "ads/core/PennantFlexAdDelegate.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Color.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gfx {
+class Image;
+}
+class PennantFlexAd;
+class PennantURLDownload;
+
+// The request parameters in insertion order (the ad network does not care about the order).
+using PennantParams = std::vector<std::pair<std::string, std::string>>;
+
+// One ad: its request (built from the host's delegate, the device, the application's information
+// file, the location provider and the localizer), the answer, the ad's pictures, the impression
+// pixels and, later, its clicks. The controller creates it, sets both delegates and sends
+// request(); the ad then moves on by itself and reports exactly once, adDidLoad or
+// adDidFailToLoad. Everything runs on the main run loop except the decoding of the answer.
+class PennantAd : public PennantFlexAdDelegate, public std::enable_shared_from_this<PennantAd> {
+public:
+    enum State : int {
+        New = 0,
+        FetchingBrowserIcons = 1,
+        BrowserIconsReady = 2,
+        WaitingForAnswer = 3,
+        FetchingImages = 4,
+        DecodingMarkup = 5,
+        Ready = 6,
+        Failed = 7,
+        ClickInProgress = 8,
+    };
+    enum Medium : int { TextAd = 0, ImageBanner = 1, SearchAd = 2 };
+
+    // Bodies of ad answers and pictures larger than this fail the ad.
+    static constexpr std::size_t MaxDownloadBytes = 8 * 1024 * 1024;
+
+    // initWithAdFormat: 0 asks for a banner, anything else for a full-screen ad.
+    static std::shared_ptr<PennantAd> create(int format = 0);
+    ~PennantAd() override;
+
+    std::shared_ptr<PennantDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<PennantDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<PennantAdDelegate> adDelegate() const { return m_adDelegate.lock(); }
+    void setAdDelegate(std::weak_ptr<PennantAdDelegate> adDelegate) { m_adDelegate = std::move(adDelegate); }
+
+    int state() const noexcept { return m_state; }
+    int format() const noexcept { return m_format; }
+    int medium() const noexcept { return m_medium; }
+    bool readyForDisplay() const noexcept { return m_state == Ready || m_state == ClickInProgress; }
+
+    const std::optional<std::string>& text() const noexcept { return m_text; }
+    const std::optional<std::string>& action() const noexcept { return m_action; }
+    const std::optional<std::string>& actionImageName() const noexcept { return m_actionImageName; }
+    const std::optional<std::string>& jsonpUrl() const noexcept { return m_jsonpUrl; }
+    const std::optional<std::string>& suggestionUrl() const noexcept { return m_suggestionUrl; }
+    const std::optional<std::string>& searchPlaceholder() const noexcept { return m_searchPlaceholder; }
+    const std::optional<std::string>& searchHelpURL() const noexcept { return m_searchHelpURL; }
+    const std::optional<std::string>& userString() const noexcept { return m_userString; }
+    const std::optional<std::string>& accountingPixelUrl() const noexcept { return m_accountingPixelUrl; }
+    const std::optional<std::string>& trackingPixelUrl() const noexcept { return m_trackingPixelUrl; }
+    bool accountingPixelLoaded() const noexcept { return m_accountingPixelLoaded; }
+    const std::shared_ptr<gfx::Image>& userImage() const noexcept { return m_userImage; }
+    const std::shared_ptr<gfx::Image>& actionImage() const noexcept { return m_actionImage; }
+    const std::shared_ptr<PennantFlexAd>& flexAd() const noexcept { return m_flexAd; }
+    std::size_t activeDownloadCount() const noexcept { return m_activeDownloads.size(); }
+
+    // Asked of the host delegate, with the client's defaults.
+    gfx::Color backgroundColor() const;
+    gfx::Color textColor() const;
+    int spinnerStyle() const;  // 2 grey, 1 white
+    PennantParams userDemographicInfo() const;
+
+    // The request half.
+    void request();
+    // The parameters; nothing when the host gives no publisher identifier.
+    std::optional<PennantParams> buildParams() const;
+    static std::string queryStringFromDictionary(const PennantParams& params);
+    void requestAdFromServer();
+    void addDownload(const std::string& url, std::optional<std::string> identifier,
+                     std::optional<core::Data> data);
+    void loadBrowserIcons();
+    void browserIconsDidFinishLoading();
+    std::string description() const;
+
+    // The response half.
+    void downloadDidSucceed(PennantURLDownload& download);
+    void downloadDidFail(PennantURLDownload& download);
+    void loadAdWithData(const core::Data& data);
+    // Decodes an answer; safe on any thread (it touches no ad).
+    static std::optional<core::Dictionary> parseAdData(const core::Data& data);
+    void didFinishParsingAdData(const std::optional<core::Dictionary>& answer);
+    void requestDidSucceed();
+    void requestDidFail();
+    void flexAdDidLoad(PennantFlexAd& flexAd) override;
+    void flexAdDidFailLoadWithError(PennantFlexAd& flexAd, const core::Error& error) override;
+
+    // Fires the impression pixels, at most once per ad (the banner views call it when they first
+    // draw the ad).
+    void loadAccountingPixel();
+    void accountingPixelDownloadDidSucceed(PennantURLDownload& download);
+    void accountingPixelDownloadDidFail(PennantURLDownload& download);
+
+    // The click half's entry points for the click download's outcome (state 8).
+    void performClickWithData(const core::Data& data);
+    void clickDidSucceedWithResponse(const std::optional<core::Dictionary>& response);
+    void clickDidFail();
+
+private:
+    explicit PennantAd(int format) : m_format(format) {}
+    void removeDownload(PennantURLDownload& download);
+    void cancelAllDownloads();
+    void finishDownload(PennantURLDownload& download);
+    void startFlexAd(const core::Dictionary& markup);
+
+    std::weak_ptr<PennantDelegate> m_delegate;
+    std::weak_ptr<PennantAdDelegate> m_adDelegate;
+    int m_state = New;
+    std::vector<std::shared_ptr<PennantURLDownload>> m_activeDownloads;
+    int m_format = 0;
+    int m_medium = TextAd;
+    std::optional<std::string> m_text;
+    std::optional<std::string> m_action;
+    std::optional<std::string> m_actionImageName;
+    std::optional<std::string> m_jsonpUrl;
+    std::optional<std::string> m_suggestionUrl;
+    std::optional<std::string> m_searchPlaceholder;
+    std::optional<std::string> m_searchHelpURL;
+    bool m_accountingPixelLoaded = false;
+    std::optional<std::string> m_accountingPixelUrl;
+    std::optional<std::string> m_trackingPixelUrl;
+    std::optional<std::string> m_userString;
+    std::shared_ptr<gfx::Image> m_userImage;
+    std::shared_ptr<gfx::Image> m_actionImage;
+    std::shared_ptr<PennantFlexAd> m_flexAd;
+};

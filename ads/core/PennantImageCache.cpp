@@ -1,0 +1,51 @@
+#include "ads/core/PennantImageCache.h"
+
+#include "ads/core/PennantCacheName.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/graphics/Image.h"
+
+PennantImageCache& PennantImageCache::sharedCache() {
+    static PennantImageCache* cache = new PennantImageCache();
+    return *cache;
+}
+
+PennantImageCache::PennantImageCache() { setUpDirectory(); }
+
+void PennantImageCache::setUpDirectory() {
+    m_directory = core::Container::cachesDirectory() + "/pennant/image_cache";
+    // A failure here only means every image is fetched from the network.
+    core::FileSystem::createDirectories(m_directory);
+}
+
+void PennantImageCache::resetForTesting() { setUpDirectory(); }
+
+std::optional<std::string> PennantImageCache::pathForName(std::string_view name) const {
+    const auto fileName = PennantCacheName::fileNameFor(name);
+    if (!fileName) return std::nullopt;
+    return m_directory + "/" + *fileName;
+}
+
+void PennantImageCache::storeImage(const gfx::Image& image, std::string_view name) {
+    const auto path = pathForName(name);
+    if (!path) return;
+    const core::Data png = image.encodePng();
+    if (png.empty()) return;
+    core::FileSystem::writeAtomically(*path, png);
+}
+
+bool PennantImageCache::imageIsInCache(std::string_view name) const {
+    const auto path = pathForName(name);
+    if (!path) return false;
+    const auto modified = core::FileSystem::modificationDate(*path);
+    if (!modified) return false;
+    // A date in the future (a clock set back) counts as fresh.
+    return core::Date::now().timeIntervalSince(*modified) <= FreshnessSeconds;
+}
+
+std::shared_ptr<gfx::Image> PennantImageCache::fetchImageNamed(std::string_view name) const {
+    const auto path = pathForName(name);
+    if (!path) return nullptr;
+    return gfx::Image::decodeFile(*path);
+}

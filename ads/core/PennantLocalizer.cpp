@@ -1,0 +1,114 @@
+#include "ads/core/PennantLocalizer.h"
+
+#include "ads/core/PennantCacheName.h"
+#include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantURLDownload.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PercentEscaping.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+
+namespace {
+
+// String tables are a few kilobytes; anything far larger is not a table.
+constexpr std::size_t MaxTableBytes = 1024 * 1024;
+
+} // namespace
+
+PennantLocalizer& PennantLocalizer::sharedLocalizer() {
+    // Held by a shared pointer that is never released, so downloads can hold it weakly.
+    static std::shared_ptr<PennantLocalizer>* localizer =
+        new std::shared_ptr<PennantLocalizer>(new PennantLocalizer());
+    return **localizer;
+}
+
+PennantLocalizer::PennantLocalizer() { setUp(); }
+
+void PennantLocalizer::setUp() {
+    m_preferredLanguage = "en";
+    if (const auto languages = core::UserDefaults::standard().object("AppleLanguages");
+        languages && languages->isArray() && !languages->array().empty() && languages->array()[0].isString())
+        m_preferredLanguage = languages->array()[0].utf8();
+    m_directory = core::Container::cachesDirectory() + "/pennant/localization_cache/20090609";
+    // Without the directory every lookup simply answers its key.
+    core::FileSystem::createDirectories(m_directory);
+}
+
+void PennantLocalizer::resetForTesting() {
+    for (const auto& download : m_downloads) download->cancel();
+    m_downloads.clear();
+    m_strings.reset();
+    setUp();
+}
+
+std::optional<std::string> PennantLocalizer::currentLocale() const {
+    const auto locale = core::UserDefaults::standard().object("AppleLocale");
+    if (!locale || !locale->isString()) return std::nullopt;
+    return locale->utf8();
+}
+
+std::optional<std::string> PennantLocalizer::stringsPathForLanguage(std::string_view language) const {
+    // The language comes from settings a user may edit; it must stay one file in the directory.
+    const auto fileName = PennantCacheName::fileNameFor(language);
+    if (!fileName) return std::nullopt;
+    return m_directory + "/" + *fileName + ".strings";
+}
+
+std::string PennantLocalizer::downloadURLForLanguage(std::string_view language) const {
+    return PennantConfiguration::shared().staticHost() + "/static/iphone/i18n/20090609/" +
+           core::PercentEscaping::escapeAscii(language) + ".strings";
+}
+
+void PennantLocalizer::loadStrings() {
+    if (m_strings) return;
+    m_strings = core::Dictionary();
+    const auto path = stringsPathForLanguage(m_preferredLanguage);
+    if (!path) return;
+    const auto data = core::FileSystem::readFile(*path);
+    if (!data || data->size() > MaxTableBytes) return;
+    if (auto table = core::PropertyList::read(*data); table && table->isDictionary())
+        m_strings = table->dictionary();
+}
+
+std::string PennantLocalizer::localizedStringForKey(std::string_view key) {
+    loadStrings();
+    if (const core::Value* value = m_strings->find(key); value && value->isString() && !value->string().empty())
+        return value->utf8();
+    return std::string(key);
+}
+
+void PennantLocalizer::downloadResourcesIfNecessary() {
+    const auto path = stringsPathForLanguage(m_preferredLanguage);
+    if (!path || core::FileSystem::exists(*path)) return;
+    auto download = PennantURLDownload::create();
+    download->setDelegate(weak_from_this());
+    download->setSuccessSelector([this](PennantURLDownload& d) { downloadDidSucceed(d); });
+    download->setFailureSelector([this](PennantURLDownload& d) { downloadDidFail(d); });
+    download->setIdentifier(m_preferredLanguage);
+    download->setMaxBodyBytes(MaxTableBytes);
+    m_downloads.push_back(download);
+    download->loadContentsOfURLAtString(downloadURLForLanguage(m_preferredLanguage));
+}
+
+void PennantLocalizer::downloadDidSucceed(PennantURLDownload& download) {
+    if (const auto path = stringsPathForLanguage(download.identifier().value_or("")))
+        core::FileSystem::writeAtomically(*path, download.data());
+    release(download);
+}
+
+void PennantLocalizer::downloadDidFail(PennantURLDownload& download) {
+    // The server has no table for this language: remember that with an empty file, so it is not
+    // asked again and every lookup falls back to its key. Other failures may pass; try next time.
+    if (download.error() && download.error()->code == PennantURLDownload::HTTPError)
+        if (const auto path = stringsPathForLanguage(download.identifier().value_or("")))
+            core::FileSystem::writeAtomically(*path, core::Data());
+    release(download);
+}
+
+void PennantLocalizer::release(PennantURLDownload& download) {
+    download.cancel();
+    std::erase_if(m_downloads, [&download](const auto& d) { return d.get() == &download; });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class PennantURLDownload;
+
+// Translates the ad client's few user-visible texts, keyed by their English wording, which is
+// also the answer whenever no translation is at hand. The table of the preferred language is
+// downloaded once from the static-content host into the caches directory
+// ("pennant/localization_cache/20090609/<language>.strings") and read on the first lookup; it is
+// read at most once per process, so a table that arrives later is used from the next launch.
+// One instance per process, never destroyed. Main thread only.
+class PennantLocalizer : public std::enable_shared_from_this<PennantLocalizer> {
+public:
+    static PennantLocalizer& sharedLocalizer();
+
+    std::string localizedStringForKey(std::string_view key);
+    // The first entry of the "AppleLanguages" setting, "en" without one; fixed for the process.
+    const std::string& preferredLanguage() const noexcept { return m_preferredLanguage; }
+    // The "AppleLocale" setting when it holds a text (read each time).
+    std::optional<std::string> currentLocale() const;
+
+    // Starts the download of the preferred language's table when its file does not exist yet.
+    void downloadResourcesIfNecessary();
+    // The table file of a language; nothing for a language code too long to be a file name.
+    std::optional<std::string> stringsPathForLanguage(std::string_view language) const;
+    // The address the table of a language is fetched from.
+    std::string downloadURLForLanguage(std::string_view language) const;
+    void loadStrings();
+
+    void downloadDidSucceed(PennantURLDownload& download);
+    void downloadDidFail(PennantURLDownload& download);
+
+    // Forgets the loaded table and works the language and directory out again (tests).
+    void resetForTesting();
+
+    PennantLocalizer(const PennantLocalizer&) = delete;
+    PennantLocalizer& operator=(const PennantLocalizer&) = delete;
+
+private:
+    PennantLocalizer();
+    void setUp();
+    void release(PennantURLDownload& download);
+
+    std::optional<core::Dictionary> m_strings;
+    std::string m_preferredLanguage;
+    std::string m_directory;
+    // Running downloads; each is dropped when it ends.
+    std::vector<std::shared_ptr<PennantURLDownload>> m_downloads;
+};

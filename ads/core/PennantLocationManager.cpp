@@ -1,0 +1,100 @@
+#include "ads/core/PennantLocationManager.h"
+
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/location/LocationSource.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// "%f,%f" of two coordinates is well under this; a larger file is not ours.
+constexpr std::size_t MaxCacheBytes = 256;
+
+bool isPlainAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+    return true;
+}
+
+} // namespace
+
+PennantLocationManager& PennantLocationManager::sharedManager() {
+    // Held by a shared pointer that is never released, so the location manager can hold it weakly.
+    static std::shared_ptr<PennantLocationManager>* manager =
+        new std::shared_ptr<PennantLocationManager>(new PennantLocationManager());
+    return **manager;
+}
+
+PennantLocationManager::PennantLocationManager() : m_manager(geo::LocationManager::create()) { setUpCachePath(); }
+
+void PennantLocationManager::setUpCachePath() {
+    const std::string directory = core::Container::documentsDirectory() + "/pennant/location_cache";
+    // Without the directory the position is simply not kept across launches.
+    core::FileSystem::createDirectories(directory);
+    m_cacheFilePath = directory + "/location.txt";
+}
+
+void PennantLocationManager::resetForTesting() {
+    m_manager->stopUpdatingLocation();
+    m_locationString.reset();
+    m_lastUpdated.reset();
+    m_refusedByUser = false;
+    setUpCachePath();
+}
+
+std::string PennantLocationManager::stringForLocation(const geo::Location& location) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%f,%f", location.latitude, location.longitude);
+    return text;
+}
+
+bool PennantLocationManager::locationServicesEnabled() const {
+    return geo::LocationManager::locationServicesEnabled() && !m_refusedByUser;
+}
+
+const std::optional<std::string>& PennantLocationManager::locationString() {
+    if (!m_locationString) {
+        const auto data = core::FileSystem::readFile(m_cacheFilePath);
+        if (data && !data->empty() && data->size() <= MaxCacheBytes && isPlainAscii(data->view()))
+            m_locationString = data->toString();
+    }
+    return m_locationString;
+}
+
+const std::optional<core::Date>& PennantLocationManager::lastUpdated() {
+    if (!m_lastUpdated) m_lastUpdated = core::FileSystem::modificationDate(m_cacheFilePath);
+    return m_lastUpdated;
+}
+
+void PennantLocationManager::updateIfAppropriate() {
+    const auto& updated = lastUpdated();
+    const bool stale = !updated || core::Date::now().timeIntervalSince(*updated) > RefreshAfterSeconds;
+    if (!stale || !locationServicesEnabled()) return;
+    m_manager->setDelegate(weak_from_this());
+    m_manager->startUpdatingLocation();
+}
+
+void PennantLocationManager::writeLocationStringToCache() {
+    // A failed write is not reported: memory still holds the position.
+    if (m_locationString) core::FileSystem::writeAtomically(m_cacheFilePath, core::Data::fromString(*m_locationString));
+    m_lastUpdated = core::Date::now();
+}
+
+void PennantLocationManager::didUpdateToLocation(geo::LocationManager& manager, const geo::Location& newLocation,
+                                                 const std::optional<geo::Location>&) {
+    // A fix at 0,0 is what a source reports before it knows anything.
+    if (std::abs(newLocation.latitude) <= 0.001 && std::abs(newLocation.longitude) <= 0.001) return;
+    if (core::Date::now().secondsSince1970() - newLocation.timestamp > RefreshAfterSeconds) return;
+    m_locationString = stringForLocation(newLocation);
+    writeLocationStringToCache();
+    if (newLocation.horizontalAccuracy <= GoodEnoughAccuracy) manager.stopUpdatingLocation();
+}
+
+void PennantLocationManager::didFailWithError(geo::LocationManager& manager, const core::Error& error) {
+    if (error.code != geo::LocationErrorDenied) return;  // the service keeps trying
+    m_refusedByUser = true;
+    manager.stopUpdatingLocation();
+}

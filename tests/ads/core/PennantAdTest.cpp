@@ -1,0 +1,391 @@
+#include "ads/core/PennantAd.h"
+#include "ads/core/PennantAppData.h"
+#include "ads/core/PennantBrowserIcons.h"
+#include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantDevice.h"
+#include "ads/core/PennantFlexAdFactory.h"
+#include "ads/core/PennantImageCache.h"
+#include "ads/core/PennantLocalizer.h"
+#include "ads/core/PennantLocationManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "tests/ads/core/AdTestDoubles.h"
+#include "tests/ads/core/AdsTestSupport.h"
+#include "tests/platform/net/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using ads_test::Controller;
+using ads_test::Host;
+using core::RunLoop;
+using testing_support::TestServer;
+using Reply = TestServer::Reply;
+
+const std::string TextAnswer = R"({"text":"Hello","6":"url","jsonp_url":"http://x/click","204":"/pic.png"})";
+
+class PennantAdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::main().useRealClock();
+        PennantConfiguration::shared().setAdServer(server.url(""));
+        PennantDevice::overrideUniqueIdentifier(std::optional<std::string>("dev-1"));
+        for (const auto name : PennantBrowserIcons::names)
+            server.route("/static/iphone/browser/" + std::string(name) + ".png", Reply::text(ads_test::pngBytes()));
+        server.route("/static/iphone/img/url.png", Reply::text(ads_test::pngBytes(16, 16)));
+        server.route("/pic.png", Reply::text(ads_test::pngBytes(32, 32)));
+        server.route("/ad_source.php", [this](const TestServer::Received&) { return Reply::text(answer, status); });
+    }
+    void TearDown() override {
+        PennantConfiguration::shared().setAdServer(std::nullopt);
+        PennantDevice::overrideUniqueIdentifier(std::nullopt);
+        PennantFlexAdFactory::install(nullptr);
+        RunLoop::main().runFor(0.02);
+        RunLoop::main().useRealClock();
+    }
+
+    // Runs one ad from request to its outcome; checks that the controller heard exactly once.
+    std::shared_ptr<PennantAd> load() {
+        auto ad = PennantAd::create();
+        ad->setDelegate(host);
+        ad->setAdDelegate(controller);
+        const auto before = controller->events.size();
+        ad->request();
+        EXPECT_TRUE(ads_test::runUntil([&] { return controller->events.size() > before; }));
+        RunLoop::main().runFor(0.05);
+        EXPECT_EQ(controller->events.size(), before + 1);
+        return ad;
+    }
+
+    const TestServer::Received& adRequest(std::size_t index = 0) {
+        std::vector<const TestServer::Received*> found;
+        for (const auto& r : server.received())
+            if (r.path == "/ad_source.php") found.push_back(&r);
+        static const TestServer::Received none;
+        EXPECT_GT(found.size(), index);
+        return found.size() > index ? *found[index] : none;
+    }
+
+    std::set<std::string> keys(const std::map<std::string, std::string>& params) {
+        std::set<std::string> result;
+        for (const auto& [key, value] : params) result.insert(key);
+        return result;
+    }
+
+    TestServer server;
+    ads_test::TempContainer container;
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::shared_ptr<Controller> controller = std::make_shared<Controller>();
+    std::string answer = TextAnswer;
+    int status = 200;
+};
+
+TEST_F(PennantAdTest, HostAnsweringOnlyThePublisherSendsTheBaseParameters) {
+    auto ad = load();
+    const auto& request = adRequest();
+    EXPECT_EQ(request.headerValues("User-Agent"), std::vector<std::string>{PennantURLDownload::userAgent()});
+    EXPECT_EQ(request.headerValues("X-PENNANT-ISU"), std::vector<std::string>{"dev-1"});
+    const auto params = ads_test::parseQuery(request.query);
+    std::set<std::string> expected{"s", "f", "v", "ex", "client_sdk", "ad_type", "isu", "l"};
+    const auto& app = PennantAppData::sharedAppData();
+    if (app.bundleDisplayName()) expected.insert("pub_data[display_name]");
+    if (app.bundleName()) expected.insert("pub_data[name]");
+    if (app.bundleIdentifier()) expected.insert("pub_data[identifier]");
+    EXPECT_EQ(keys(params), expected);
+    EXPECT_EQ(params.at("s"), "pub-1");
+    EXPECT_EQ(params.at("f"), "jsonp");
+    EXPECT_EQ(params.at("v"), "20090609-iSDK-0762fd079afcce70");
+    EXPECT_EQ(params.at("ex"), "1");
+    EXPECT_EQ(params.at("client_sdk"), "1");
+    EXPECT_EQ(params.at("ad_type"), "bar");
+    EXPECT_EQ(params.at("isu"), "dev-1");
+    EXPECT_EQ(params.at("l"), PennantLocalizer::sharedLocalizer().preferredLanguage());
+    EXPECT_EQ(ad->state(), PennantAd::Ready);
+
+    // Defaults of the host-derived values.
+    EXPECT_EQ(ad->textColor(), gfx::Color::white());
+    EXPECT_EQ(ad->spinnerStyle(), 1);
+    EXPECT_NEAR(ad->backgroundColor().g, 0.514, 1e-6);
+    host->background = gfx::Color::black();
+    EXPECT_EQ(ad->backgroundColor(), gfx::Color::black());
+}
+
+TEST_F(PennantAdTest, HostAnsweringEverythingSendsEveryParameter) {
+    PennantDevice::overrideUniqueIdentifier(std::optional<std::string>());
+    host->mayAsk = true;
+    host->locationAnswer = std::optional<geo::Location>(geo::Location{12.5, -3.25, 0, 10});
+    host->testMode = true;
+    host->testAction = "canvas";
+    host->postal = "10115";
+    host->area = "030";
+    host->genderText = "f";
+    host->birth = core::Date(315'662'400);  // 1980-01-02 12:00 UTC: the same day in every zone but the farthest
+    host->keywordText = "a b&c";
+    host->search = "shoes";
+    load();
+    const auto& request = adRequest();
+    EXPECT_TRUE(request.headerValues("X-PENNANT-ISU").empty());
+    // The ampersand of a value is not escaped: the keywords cut into "k" and a stray "c".
+    EXPECT_NE(request.query.find("k=a%20b&c"), std::string::npos) << request.query;
+    const auto params = ads_test::parseQuery(request.query);
+    EXPECT_EQ(params.count("isu"), 0u);
+    EXPECT_EQ(params.at("m"), "test");
+    EXPECT_EQ(params.at("test_action"), "canvas");
+    EXPECT_EQ(params.at("d[coord]"), "12.500000,-3.250000");
+    EXPECT_EQ(params.count("d[coord_timestamp]"), 0u);
+    EXPECT_EQ(params.at("d[pc]"), "10115");
+    EXPECT_EQ(params.at("d[ac]"), "030");
+    EXPECT_EQ(params.at("d[gender]"), "f");
+    EXPECT_EQ(params.at("d[dob]").substr(0, 6), "198001");
+    EXPECT_EQ(params.at("search"), "shoes");
+    EXPECT_EQ(params.at("k"), "a b");
+}
+
+TEST_F(PennantAdTest, LocationComesFromTheHostOrTheProviderNeverBoth) {
+    auto& provider = PennantLocationManager::sharedManager();
+    provider.setLocationString(std::string("1.000000,2.000000"));
+    provider.setLastUpdated(core::Date(1'234'567'890.5));
+    const auto& query = [this](std::size_t index) { return ads_test::parseQuery(adRequest(index).query); };
+
+    // Location not allowed: nothing.
+    load();
+    EXPECT_EQ(query(0).count("d[coord]"), 0u);
+    // Allowed, host does not answer: the provider's position and its time.
+    host->mayAsk = true;
+    load();
+    EXPECT_EQ(query(1).at("d[coord]"), "1.000000,2.000000");
+    EXPECT_EQ(query(1).at("d[coord_timestamp]"), "1234567890.500000");
+    // Allowed, host answers with nothing: nothing, although the provider has a position.
+    host->locationAnswer = std::optional<geo::Location>();
+    load();
+    EXPECT_EQ(query(2).count("d[coord]"), 0u);
+    EXPECT_EQ(query(2).count("d[coord_timestamp]"), 0u);
+}
+
+TEST_F(PennantAdTest, EndpointHookAndMissingPublisher) {
+    server.route("/custom", Reply::text(TextAnswer));
+    host->endpoint = server.url("/custom");
+    load();
+    EXPECT_EQ(server.countReceived("/custom"), 1u);
+    EXPECT_EQ(server.countReceived("/ad_source.php"), 0u);
+
+    // No publisher: the request still goes out, with nothing after the "?".
+    host->endpoint.reset();
+    host->publisher.reset();
+    load();
+    EXPECT_EQ(adRequest().query, "");
+}
+
+TEST_F(PennantAdTest, BrowserIconsAreFetchedOnceThenServedFromTheCache) {
+    auto first = load();
+    for (const auto name : PennantBrowserIcons::names) {
+        EXPECT_EQ(server.countReceived("/static/iphone/browser/" + std::string(name) + ".png"), 1u);
+        EXPECT_TRUE(PennantImageCache::sharedCache().imageIsInCache(name));
+    }
+    auto second = load();
+    for (const auto name : PennantBrowserIcons::names)
+        EXPECT_EQ(server.countReceived("/static/iphone/browser/" + std::string(name) + ".png"), 1u);
+    // The action icon was stored too, so the second ad fetched only its picture.
+    EXPECT_EQ(server.countReceived("/static/iphone/img/url.png"), 1u);
+    EXPECT_EQ(server.countReceived("/pic.png"), 2u);
+    ASSERT_TRUE(second->actionImage());
+    EXPECT_EQ(second->actionImage()->size(), gfx::Size(16, 16));
+
+    // A request in any state but "new" sends nothing.
+    const auto before = server.received().size();
+    second->request();
+    second->requestAdFromServer();
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(server.received().size(), before);
+}
+
+TEST_F(PennantAdTest, AnswerKindsAndTheirPictures) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        int medium;
+        const char* iconPath;
+        bool pixel;
+    };
+    const Case cases[] = {
+        {"text ad, icon named like the action", TextAnswer, PennantAd::TextAd, "/static/iphone/img/url.png", false},
+        {"image banner with pixels",
+         R"({"6":"other","18":"url","jsonp_url":"j","banner":")" + server.url("/pic.png") +
+             R"(","cpm_url":"c","tracking_pixel":"t"})",
+         PennantAd::ImageBanner, nullptr, true},
+        {"search ad: \"20\" wins over \"banner\", pixels not read",
+         R"({"text":"Find","6":"url","jsonp_url":"j","20":"","banner":")" + server.url("/pic.png") +
+             R"(","cpm_url":"c","suggestion_url":"s","21":"ph","22":"help"})",
+         PennantAd::SearchAd, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        auto ad = load();
+        EXPECT_EQ(controller->events.back(), "load") << c.name;
+        EXPECT_EQ(ad->medium(), c.medium) << c.name;
+        ASSERT_TRUE(ad->userImage()) << c.name;
+        EXPECT_EQ(ad->userImage()->size(), gfx::Size(32, 32)) << c.name;
+        EXPECT_TRUE(ad->actionImage()) << c.name;
+        EXPECT_EQ(ad->accountingPixelUrl().has_value(), c.pixel) << c.name;
+        EXPECT_TRUE(ad->readyForDisplay());
+    }
+    EXPECT_EQ(server.countReceived("/static/iphone/img/url.png"), 1u);
+    answer = cases[2].answer;
+    auto search = load();
+    EXPECT_EQ(search->suggestionUrl(), "s");
+    EXPECT_EQ(search->searchPlaceholder(), "ph");
+    EXPECT_EQ(search->searchHelpURL(), "help");
+    EXPECT_EQ(search->text(), "Find");
+}
+
+struct FakeFlexAd {
+    core::Dictionary markup;
+};
+
+TEST_F(PennantAdTest, MarkupAnswersGoToTheDecoderAndNeedNoPicture) {
+    answer = R"({"6":"url","jsonp_url":"j","markup":{"v":[]}})";
+    // No decoder in this build: the ad fails cleanly.
+    load();
+    EXPECT_EQ(controller->events.back(), "fail");
+
+    bool succeed = true;
+    gfx::Rect frame;
+    PennantFlexAdFactory::install([&](const core::Dictionary& markup, std::weak_ptr<PennantFlexAdDelegate> delegate,
+                                      std::weak_ptr<PennantDelegate>, gfx::Rect givenFrame) {
+        frame = givenFrame;
+        auto flex = std::make_shared<FakeFlexAd>(FakeFlexAd{markup});
+        auto opaque = std::shared_ptr<PennantFlexAd>(flex, reinterpret_cast<PennantFlexAd*>(flex.get()));
+        RunLoop::main().post([delegate, opaque, succeed] {
+            if (auto d = delegate.lock()) {
+                if (succeed) d->flexAdDidLoad(*opaque);
+                else d->flexAdDidFailLoadWithError(*opaque, core::Error("kPennantFlexAdErrorDomain", -1));
+            }
+        });
+        return opaque;
+    });
+    auto ad = load();
+    EXPECT_EQ(controller->events.back(), "load");
+    EXPECT_TRUE(ad->flexAd());
+    EXPECT_EQ(frame, gfx::Rect(0, 0, 320, 48));
+    EXPECT_FALSE(ad->userImage());
+    EXPECT_EQ(server.countReceived("/pic.png"), 0u);
+    succeed = false;
+    load();
+    EXPECT_EQ(controller->events.back(), "fail");
+}
+
+TEST_F(PennantAdTest, EveryBrokenAnswerEndsInOneFailure) {
+    server.route("/notapng", Reply::text("GIF89a but not really"));
+    server.route("/static/iphone/img/broken.png", Reply::text("no", 404));
+    const std::string bannerAt = server.url("/notapng");
+    const struct {
+        const char* name;
+        std::string answer;
+        int status;
+    } cases[] = {
+        {"empty answer", "", 200},
+        {"garbage", "<html>oops</html>", 200},
+        {"not an object", R"(["6","jsonp_url"])", 200},
+        {"missing 6", R"({"text":"t","jsonp_url":"j","204":"/pic.png"})", 200},
+        {"missing jsonp_url", R"({"text":"t","6":"url","204":"/pic.png"})", 200},
+        {"no picture", R"({"text":"t","6":"url","jsonp_url":"j"})", 200},
+        {"text ad without text", R"({"6":"url","jsonp_url":"j","204":"/pic.png"})", 200},
+        {"picture is not an image", R"({"6":"url","jsonp_url":"j","banner":")" + bannerAt + R"("})", 200},
+        {"icon answers 404", R"({"text":"t","6":"url","18":"broken","jsonp_url":"j","204":"/pic.png"})", 200},
+        {"request answers 500", TextAnswer, 500},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        status = c.status;
+        auto ad = load();
+        EXPECT_EQ(controller->events.back(), "fail") << c.name;
+        EXPECT_EQ(ad->state(), PennantAd::Failed) << c.name;
+        EXPECT_EQ(ad->activeDownloadCount(), 0u) << c.name;
+        EXPECT_FALSE(ad->readyForDisplay()) << c.name;
+    }
+}
+
+TEST_F(PennantAdTest, BrowserIconThatIsNotAnImageFailsTheAd) {
+    server.route("/static/iphone/browser/forward.png", Reply::text("not a picture"));
+    load();
+    EXPECT_EQ(controller->events.back(), "fail");
+    EXPECT_EQ(server.countReceived("/ad_source.php"), 0u);
+    EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache("forward"));
+}
+
+TEST_F(PennantAdTest, RequestTimesOutOnTheRunLoopClock) {
+    server.route("/ad_source.php", Reply::hanging());
+    RunLoop::main().useManualClock(2'000'000);
+    auto ad = PennantAd::create();
+    ad->setDelegate(host);
+    ad->setAdDelegate(controller);
+    ad->request();
+    ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived("/ad_source.php") > 0; }));
+    RunLoop::main().advance(61);
+    ASSERT_TRUE(ads_test::runUntil([&] { return !controller->events.empty(); }));
+    EXPECT_EQ(controller->events, std::vector<std::string>{"fail"});
+}
+
+TEST_F(PennantAdTest, ImpressionPixelsFireOnceAndKeepTheAdAlive) {
+    server.route("/cpm", Reply::text("1"));
+    server.route("/track", Reply::text("1"));
+    answer = R"({"6":"url","jsonp_url":"j","banner":")" + server.url("/pic.png") + R"(","cpm_url":")" + server.url("/cpm") +
+             R"(","tracking_pixel":")" + server.url("/track") + R"("})";
+    auto ad = load();
+    std::weak_ptr<PennantAd> weak = ad;
+    ad->loadAccountingPixel();
+    ad->loadAccountingPixel();
+    EXPECT_TRUE(ad->accountingPixelLoaded());
+    ad.reset();
+    EXPECT_FALSE(weak.expired());  // the pixels hold it until they end
+    ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived("/track") > 0 && server.countReceived("/cpm") > 0; }));
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(server.countReceived("/cpm"), 1u);
+    EXPECT_EQ(server.countReceived("/track"), 1u);
+    EXPECT_TRUE(weak.expired());
+
+    // An empty "cpm_url" sets no pixel.
+    answer = R"({"6":"url","jsonp_url":"j","banner":")" + server.url("/pic.png") + R"(","cpm_url":""})";
+    auto quiet = load();
+    EXPECT_FALSE(quiet->accountingPixelUrl());
+    quiet->loadAccountingPixel();
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(server.countReceived("/cpm"), 1u);
+}
+
+TEST_F(PennantAdTest, AdReleasedWhileLoadingCallsNobody) {
+    server.route("/ad_source.php", Reply::hanging());
+    auto ad = PennantAd::create();
+    ad->setDelegate(host);
+    ad->setAdDelegate(controller);
+    ad->request();
+    ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived("/ad_source.php") > 0; }));
+    ad.reset();
+    RunLoop::main().runFor(0.1);
+    EXPECT_TRUE(controller->events.empty());
+}
+
+TEST_F(PennantAdTest, ClickAnswersComeBackToTheController) {
+    server.route("/click", Reply::text(R"({"redirect_url":"http://landing/"})"));
+    answer = R"({"text":"t","6":"url","jsonp_url":")" + server.url("/click") + R"(","204":"/pic.png"})";
+    auto ad = load();
+    // The click half is started elsewhere; here the ad's state-8 handling of its download.
+    ad->performClickWithData(core::Data::fromString(R"({"redirect_url":"http://landing/"})"));
+    EXPECT_EQ(controller->events.back(), "click");
+    ASSERT_TRUE(controller->clickResponse);
+    EXPECT_EQ(controller->clickResponse->find("redirect_url")->utf8(), "http://landing/");
+    ad->performClickWithData(core::Data());
+    EXPECT_EQ(controller->events.back(), "clickfail");
+    EXPECT_EQ(ad->state(), PennantAd::Ready);
+}
+
+TEST(PennantAdQuery, EscapesKeysAndValuesWithTheURLTextRule) {
+    EXPECT_EQ(PennantAd::queryStringFromDictionary({}), "");
+    EXPECT_EQ(PennantAd::queryStringFromDictionary({{"d[coord]", "1.0,2.0"}, {"k", "a b&c=d/e?"}, {"x", "\"#%<>\\^`{|}"}}),
+              "d%5Bcoord%5D=1.0,2.0&k=a%20b&c=d/e?&x=%22%23%25%3C%3E%5C%5E%60%7B%7C%7D");
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "ads/core/PennantLocationManager.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/location/LocationSource.h"
+#include "tests/ads/core/AdsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using core::Date;
+using core::FileSystem;
+using geo::Location;
+using geo::LocationSource;
+
+constexpr double Now = 1'700'000'000;
+
+class PennantLocationManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::RunLoop::main().useManualClock(Now);
+        LocationSource::shared().useManual();
+    }
+    void TearDown() override {
+        manager().platformManager().stopUpdatingLocation();
+        LocationSource::shared().useNone();
+        core::RunLoop::main().useRealClock();
+    }
+    static PennantLocationManager& manager() { return PennantLocationManager::sharedManager(); }
+    ads_test::TempContainer container;
+};
+
+TEST_F(PennantLocationManagerTest, FiltersFixesAndStopsOnAGoodOne) {
+    EXPECT_EQ(manager().cacheFilePath(), container.documents() + "/pennant/location_cache/location.txt");
+    EXPECT_FALSE(manager().locationString());
+    EXPECT_FALSE(manager().lastUpdated());
+    manager().updateIfAppropriate();
+    ASSERT_TRUE(manager().platformManager().isUpdating());
+
+    auto& source = LocationSource::shared();
+    source.deliverFix(Location{0.0005, -0.0002, Now, 10});  // the "no idea yet" fix near 0,0
+    EXPECT_FALSE(manager().locationString());
+    source.deliverFix(Location{40, 40, Now - 86401, 10});  // over a day old
+    EXPECT_FALSE(manager().locationString());
+
+    source.deliverFix(Location{0.0005, 5.0, Now, 250});  // coarse: kept, still updating
+    EXPECT_EQ(manager().locationString(), "0.000500,5.000000");
+    EXPECT_EQ(FileSystem::readFile(manager().cacheFilePath())->toString(), "0.000500,5.000000");
+    EXPECT_EQ(manager().lastUpdated(), Date(Now));
+    EXPECT_TRUE(manager().platformManager().isUpdating());
+
+    core::RunLoop::main().advance(10);
+    source.deliverFix(Location{12.5, -3.25, Now + 10, 150});  // good enough: kept, stops
+    EXPECT_EQ(manager().locationString(), "12.500000,-3.250000");
+    EXPECT_EQ(manager().lastUpdated(), Date(Now + 10));
+    EXPECT_FALSE(manager().platformManager().isUpdating());
+
+    // A fresh position is not refreshed.
+    manager().updateIfAppropriate();
+    EXPECT_FALSE(manager().platformManager().isUpdating());
+}
+
+TEST_F(PennantLocationManagerTest, ACacheFileFromAnEarlierRunIsReadAndRefreshedWhenOld) {
+    const std::string path = manager().cacheFilePath();
+    ASSERT_TRUE(FileSystem::writeAtomically(path, core::Data::fromString("12.500000,-3.250000")));
+    ASSERT_TRUE(FileSystem::setModificationDate(path, Date(Now - 2 * 86400)));
+    EXPECT_EQ(manager().locationString(), "12.500000,-3.250000");
+    EXPECT_EQ(manager().lastUpdated(), Date(Now - 2 * 86400));
+    manager().updateIfAppropriate();
+    EXPECT_TRUE(manager().platformManager().isUpdating());
+
+    // A file that is not a position's text is not sent.
+    manager().resetForTesting();
+    ASSERT_TRUE(FileSystem::writeAtomically(path, core::Data::fromString("1,2\n&x=\x01")));
+    EXPECT_FALSE(manager().locationString());
+}
+
+TEST_F(PennantLocationManagerTest, RefusalDisablesTheServiceForTheRestOfTheProcess) {
+    EXPECT_TRUE(manager().locationServicesEnabled());
+    manager().updateIfAppropriate();
+    LocationSource::shared().deliverError(core::Error(geo::LocationErrorDomain, 0, "no fix yet"));
+    EXPECT_TRUE(manager().platformManager().isUpdating());
+    EXPECT_TRUE(manager().locationServicesEnabled());
+    LocationSource::shared().deliverError(core::Error(geo::LocationErrorDomain, geo::LocationErrorDenied));
+    EXPECT_FALSE(manager().platformManager().isUpdating());
+    EXPECT_FALSE(manager().locationServicesEnabled());
+    manager().updateIfAppropriate();
+    EXPECT_FALSE(manager().platformManager().isUpdating());
+
+    // No source configured: disabled as well.
+    manager().resetForTesting();
+    LocationSource::shared().useNone();
+    EXPECT_FALSE(manager().locationServicesEnabled());
+}
+
+} // namespace
