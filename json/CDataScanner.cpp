@@ -180,14 +180,23 @@ bool CDataScanner::scanUpToString(const core::String& text, std::optional<core::
 
 double CDataScanner::numberValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
     const std::size_t n = decimalPrefixLength(begin, end);
-    if (n == 0)
-        return 0.0;
+    return n == 0 ? 0.0 : decimalValue(begin, begin + n);
+}
+
+double CDataScanner::decimalValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
     const char* text = reinterpret_cast<const char*>(begin);
     double value = 0.0;
-    auto result = std::from_chars(text, text + n, value, std::chars_format::general);
+    auto result = std::from_chars(text, reinterpret_cast<const char*>(end), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
-        return outOfRangeValue(begin, begin + n);
+        return outOfRangeValue(begin, end);
     return value;
+}
+
+const CCharacterSet& CDataScanner::defaultDoubleCharacters() noexcept { return kDefaultDoubleCharacters; }
+
+void CDataScanner::setDoubleCharacters(const CCharacterSet& set) noexcept {
+    m_doubleCharacters = set;
+    m_doubleCharactersAreDefault = set == kDefaultDoubleCharacters;
 }
 
 bool CDataScanner::scanNumber(double* number) {

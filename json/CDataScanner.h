@@ -36,7 +36,7 @@ public:
     const core::Data& data() const noexcept { return m_data; }
 
     const CCharacterSet& doubleCharacters() const noexcept { return m_doubleCharacters; }
-    void setDoubleCharacters(const CCharacterSet& set) noexcept { m_doubleCharacters = set; }
+    void setDoubleCharacters(const CCharacterSet& set) noexcept;
 
     std::size_t scanLocation() const noexcept { return static_cast<std::size_t>(m_current - m_start); }
     // Callers pass only offsets obtained from scanLocation() on the same buffer; anything past the
@@ -89,6 +89,9 @@ public:
     // complete ('e' or 'E', an optional '-', digits). Correctly rounded; too large gives an
     // infinity of the same sign, too small gives zero; no such leading part gives 0.
     static double numberValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept;
+    // The value of [begin, end), which must be exactly such a decimal (as numberValue finds it).
+    static double decimalValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept;
+    static const CCharacterSet& defaultDoubleCharacters() noexcept;
 
 protected:
     static std::optional<core::String> textFromBytes(const std::uint8_t* begin, const std::uint8_t* end);
@@ -99,4 +102,5 @@ protected:
     const std::uint8_t* m_current = nullptr;
     std::size_t m_length = 0;
     CCharacterSet m_doubleCharacters;
+    bool m_doubleCharactersAreDefault = true;  // lets the JSON scanner read numbers in one pass
 };

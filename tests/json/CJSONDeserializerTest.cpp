@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -147,9 +149,38 @@ TEST(CJSONDeserializer, ValueGrammar) {
         {"[1e+5]", "error -9"},
         {"[-1E-2,12abc]", "error -9"},
         {"123456789012345678901234567890", "1.2345678901234568e+29"},
+        {"9007199254740993", "9007199254740992"},
+        {"1e23", "1e+23"},
+        {"-0.0", "-0"},
+        {"[-]", "[0]"},
+        {"[1-2]", "[1]"},  // the rest of the run is consumed and ignored
     };
     for (const auto& c : cases)
         EXPECT_EQ(deserialize(c.input), c.expected) << "input: " << c.input;
+}
+
+TEST(CJSONDeserializer, NumbersAreCorrectlyRounded) {
+    // Random decimals of every length and exponent, against the standard library's conversion.
+    std::mt19937_64 random(20090609);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int integerDigits = 1 + static_cast<int>(random() % 20);  // a value starts with a digit or minus
+        const int fractionDigits = static_cast<int>(random() % 21);
+        for (int d = 0; d < integerDigits; ++d)
+            text.push_back(static_cast<char>('0' + random() % 10));
+        if (fractionDigits) {
+            text.push_back('.');
+            for (int d = 0; d < fractionDigits; ++d)
+                text.push_back(static_cast<char>('0' + random() % 10));
+        }
+        if (random() % 2)
+            text += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        auto value = CJSONDeserializer().deserialize(bytes("[" + text + "]"));
+        ASSERT_TRUE(value) << text;
+        EXPECT_EQ(value->array().at(0).number(), expected) << text;
+    }
 }
 
 TEST(CJSONDeserializer, DictionaryFrontEnd) {
