@@ -3,6 +3,7 @@
 #include "platform/animation/AnimationDelegate.h"
 #include "platform/animation/TimingFunction.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,8 @@ class PresentationBuilder;
 // underneath), its last state afterwards, its first state before it begins, or both.
 enum class FillMode { Removed, Forwards, Backwards, Both };
 
-// The timing every animation shares. Times are in seconds. An animation lives on its parent's
+// The timing every animation shares. Times are in seconds; a NaN given to a setter stands for
+// the default (markup may carry anything). An animation lives on its parent's
 // clock: a layer's media time (currentMediaTime) for an animation added to a layer, the group's
 // local time for an animation inside a group. With t the parent's time:
 //   elapsed = (t − beginTime) × |speed|; the animation is active while 0 ≤ elapsed < active duration,
@@ -36,25 +38,25 @@ public:
     virtual std::shared_ptr<Animation> copy() const = 0;
 
     double duration() const { return m_duration; }
-    void setDuration(double seconds) { m_duration = seconds; }
+    void setDuration(double seconds) { m_duration = std::isnan(seconds) ? 0 : seconds; }
     // On the parent's clock; 0 for an animation added to a layer means "when the transaction
     // that adds it commits" (the layer then stores the resolved time).
     double beginTime() const { return m_beginTime; }
-    void setBeginTime(double time) { m_beginTime = time; }
+    void setBeginTime(double time) { m_beginTime = std::isnan(time) ? 0 : time; }
     double timeOffset() const { return m_timeOffset; }
-    void setTimeOffset(double seconds) { m_timeOffset = seconds; }
+    void setTimeOffset(double seconds) { m_timeOffset = std::isfinite(seconds) ? seconds : 0; }
     // How many runs, fractions allowed; 0 means 1; HUGE_VAL (infinity) repeats for ever.
     double repeatCount() const { return m_repeatCount; }
-    void setRepeatCount(double count) { m_repeatCount = count; }
+    void setRepeatCount(double count) { m_repeatCount = std::isnan(count) ? 0 : count; }
     // When positive, the active duration itself (it overrides repeatCount).
     double repeatDuration() const { return m_repeatDuration; }
-    void setRepeatDuration(double seconds) { m_repeatDuration = seconds; }
+    void setRepeatDuration(double seconds) { m_repeatDuration = std::isnan(seconds) ? 0 : seconds; }
     // Each run plays forwards, then backwards.
     bool autoreverses() const { return m_autoreverses; }
     void setAutoreverses(bool value) { m_autoreverses = value; }
     // 2 plays twice as fast; 0 stands still at timeOffset; a negative speed plays backwards.
     double speed() const { return m_speed; }
-    void setSpeed(double value) { m_speed = value; }
+    void setSpeed(double value) { m_speed = std::isnan(value) ? 1 : value; }
     FillMode fillMode() const { return m_fillMode; }
     void setFillMode(FillMode mode) { m_fillMode = mode; }
     // Whether the layer drops the animation when it finishes (otherwise it stays and its fill

@@ -29,6 +29,16 @@ struct LayerState {
                 bounds.width, bounds.height};
     }
 
+    // Maps a point of the layer's bounds coordinates into its superlayer's: the anchor point of
+    // the bounds is moved to the origin, the transform applied there, and the result placed at
+    // `position`. What a compositor concatenates down the tree.
+    Transform3D transformToSuperlayer() const {
+        const double ax = bounds.x + anchorPoint.x * bounds.width;
+        const double ay = bounds.y + anchorPoint.y * bounds.height;
+        return Transform3D::concat(Transform3D::concat(Transform3D::makeTranslation(-ax, -ay, 0), transform),
+                                   Transform3D::makeTranslation(position.x, position.y, zPosition));
+    }
+
     // The value under a key path; nothing for an unknown path. Sub-paths of the transform are
     // read from its decomposition (rotation.x/y/z as the Euler angles about x, then y, then z).
     std::optional<AnimationValue> value(std::string_view keyPath) const { return value(parseKeyPath(keyPath)); }

@@ -107,6 +107,15 @@ const Case kCases[] = {
      [](BasicAnimation& a) { a.setDuration(0); },
      {{10.125, 0.5}, {10.25, none}},
      10.25},
+    {"NaN settings stand for the defaults",
+     [](BasicAnimation& a) {
+         a.setSpeed(NAN);
+         a.setRepeatCount(NAN);
+         a.setRepeatDuration(NAN);
+         a.setTimeOffset(NAN);
+     },
+     {{10.5, 0.5}, {11, none}},
+     11},
     {"timing function shapes each run",
      [](BasicAnimation& a) {
          a.setTimingFunction(anim::TimingFunction::easeIn());

@@ -295,4 +295,17 @@ TEST(LayerTree, SublayersAndFrame) {
     EXPECT_EQ(a->bounds(), (Rect{0, 0, 100, 50}));
     a->setAnchorPoint({0, 0});
     EXPECT_EQ(a->frame(), (Rect{60, 45, 100, 50}));
+
+    // The transform turns the layer about its anchor point: a half turn about the centre of
+    // bounds (0, 0, 100, 50) placed at (60, 45) maps the top-left corner to the bottom-right.
+    LayerState s;
+    s.bounds = {0, 0, 100, 50};
+    s.position = {60, 45};
+    s.transform = Transform3D::makeRotation(std::numbers::pi, 0, 0, 1);
+    const Point corner = s.transformToSuperlayer().apply({0, 0});
+    EXPECT_NEAR(corner.x, 110, 1e-9);
+    EXPECT_NEAR(corner.y, 70, 1e-9);
+    s.transform = Transform3D();
+    s.bounds.x = 20;  // scrolled content: bounds origin maps to the frame's corner
+    EXPECT_EQ(s.transformToSuperlayer().apply({20, 0}), (Point{10, 20}));
 }
