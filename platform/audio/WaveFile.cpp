@@ -2,6 +2,7 @@
 
 #include "platform/audio/AtomicFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,16 +18,10 @@ std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
 }
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-void putTag(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+std::uint8_t* store16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    return p + 2;
 }
 
 bool fail(std::string* error, const std::string& why) {
@@ -173,24 +168,30 @@ std::optional<WaveFile> WaveFile::read(const std::string& path, std::string* err
 }
 
 std::vector<std::uint8_t> WaveFile::encode() const {
-    const std::uint32_t dataSize = static_cast<std::uint32_t>(m_samples.size() * 2);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataSize);
-    putTag(out, "RIFF");
-    put32(out, 36 + dataSize);
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, kFormatPcm);
-    put16(out, std::uint16_t(m_channels));
-    put32(out, std::uint32_t(m_sampleRate));
-    put32(out, std::uint32_t(m_sampleRate * m_channels * 2));
-    put16(out, std::uint16_t(m_channels * 2));
-    put16(out, 16);
-    putTag(out, "data");
-    put32(out, dataSize);
+    const auto dataSize = static_cast<std::uint32_t>(m_samples.size() * 2);
+    std::vector<std::uint8_t> out(44 + std::size_t(dataSize));
+    std::uint8_t* p = out.data();
+    auto tag = [&](const char* t) { p = std::copy_n(t, 4, p); };
+    auto u16 = [&](std::uint16_t v) { p = store16(p, v); };
+    auto u32 = [&](std::uint32_t v) {
+        p = store16(p, std::uint16_t(v));
+        p = store16(p, std::uint16_t(v >> 16));
+    };
+    tag("RIFF");
+    u32(36 + dataSize);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(kFormatPcm);
+    u16(std::uint16_t(m_channels));
+    u32(std::uint32_t(m_sampleRate));
+    u32(std::uint32_t(m_sampleRate * m_channels * 2));
+    u16(std::uint16_t(m_channels * 2));
+    u16(16);
+    tag("data");
+    u32(dataSize);
     for (std::int16_t s : m_samples)
-        put16(out, std::uint16_t(s));
+        p = store16(p, std::uint16_t(s));
     return out;
 }
 

@@ -21,15 +21,20 @@ void put32(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b.push_back(std::uint8_t(v >> (8 * i)));
 }
+// Appended byte by byte: GCC 12 warns falsely about range inserts into a vector of bytes.
+void append(Bytes& b, const void* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        b.push_back(static_cast<const std::uint8_t*>(bytes)[i]);
+}
 void tag(Bytes& b, const char* t) {
-    b.insert(b.end(), t, t + 4);
+    append(b, t, 4);
 }
 
 Bytes chunk(const char* id, const Bytes& body) {
     Bytes b;
     tag(b, id);
     put32(b, std::uint32_t(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
+    append(b, body.data(), body.size());
     if (body.size() & 1)
         b.push_back(0);
     return b;
@@ -57,7 +62,7 @@ Bytes extensibleBody(std::uint16_t subFormat, std::uint16_t channels, std::uint3
     put32(b, channels == 1 ? 4 : 3);
     put16(b, subFormat);
     const std::uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
-    b.insert(b.end(), tail, tail + 14);
+    append(b, tail, sizeof tail);
     return b;
 }
 
@@ -65,11 +70,11 @@ Bytes riff(std::initializer_list<Bytes> chunks) {
     Bytes body;
     tag(body, "WAVE");
     for (const Bytes& c : chunks)
-        body.insert(body.end(), c.begin(), c.end());
+        append(body, c.data(), c.size());
     Bytes b;
     tag(b, "RIFF");
     put32(b, std::uint32_t(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
+    append(b, body.data(), body.size());
     return b;
 }
 
