@@ -1,5 +1,6 @@
 #include "platform/location/LocationSource.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/location/LocationManager.h"
 
 #include <algorithm>
@@ -116,6 +117,12 @@ std::optional<core::Error> LocationSource::configure(std::string_view text) {
                            "\"replay:FILE\".");
     useFixed(fix->latitude, fix->longitude, fix->horizontalAccuracy);
     return std::nullopt;
+}
+
+std::optional<core::Error> LocationSource::configureFromSettings() {
+    const auto text = core::UserDefaults::standard().string(SettingsKey);
+    if (!text) return std::nullopt;
+    return configure(*text);
 }
 
 std::vector<std::shared_ptr<LocationManager>> LocationSource::updatingManagers() {

@@ -48,6 +48,10 @@ public:
     // "replay:PATH" (a file of "LAT,LON[,ACCURACY]" lines; blank lines and "#" comments skipped).
     // Bad text changes nothing and answers the reason.
     std::optional<core::Error> configure(std::string_view text);
+    // Configures from the user setting SettingsKey when it holds a text; nothing changes (and no
+    // error is given) when the setting is absent.
+    std::optional<core::Error> configureFromSettings();
+    static constexpr const char* SettingsKey = "SimulatedLocation";
     // Parses "LAT,LON[,ACCURACY]" with range checks; nothing when the text is not such a fix.
     static std::optional<Location> parseFix(std::string_view text);
 

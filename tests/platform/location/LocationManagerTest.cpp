@@ -1,10 +1,15 @@
+#include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/location/LocationManager.h"
 #include "platform/location/LocationSource.h"
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using geo::Location;
@@ -155,6 +160,28 @@ TEST_F(LocationManagerTest, ManualDeliveryReachesOnlyUpdatingManagersAndGoneDele
     recorder.reset();  // the delegate goes away; the manager must not call it
     LocationSource::shared().deliverFix(Location{1, 2, 3, 4});
     EXPECT_EQ(manager->location(), (Location{1, 2, 3, 4}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LocationSourceSettings, TheSettingChoosesTheSource) {
+    gchar* root = g_dir_make_tmp("location-settings-XXXXXX", nullptr);
+    core::Container::setRoot(root);
+    auto& source = LocationSource::shared();
+    source.useNone();
+    EXPECT_FALSE(source.configureFromSettings());  // no setting: nothing changes
+    EXPECT_EQ(source.kind(), LocationSource::Kind::None);
+    ASSERT_TRUE(core::UserDefaults::standard().set(LocationSource::SettingsKey, core::Value::fromUtf8("52.5,13.4,30")));
+    EXPECT_FALSE(source.configureFromSettings());
+    EXPECT_EQ(source.kind(), LocationSource::Kind::Fixed);
+    ASSERT_TRUE(core::UserDefaults::standard().set(LocationSource::SettingsKey, core::Value::fromUtf8("nowhere")));
+    EXPECT_TRUE(source.configureFromSettings());
+    EXPECT_EQ(source.kind(), LocationSource::Kind::Fixed);
+    source.useNone();
+    std::filesystem::remove_all(root);
+    g_free(root);
 }
 
 } // namespace
