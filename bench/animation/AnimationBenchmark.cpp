@@ -26,7 +26,8 @@ static void BM_PresentationOfAnimatedLayer(benchmark::State& state) {
     auto layer = Layer::create();
     layer->setBounds({0, 0, 320, 48});
     auto pulse = KeyframeAnimation::create("transform");
-    pulse->setValues({Transform3D(), Transform3D::makeScale(1.4, 1.4, 1), Transform3D::makeRotation(1, 0, 0, 1)});
+    pulse->setValues(
+        {Transform3D(), Transform3D::makeScale(1.4, 1.4, 1), Transform3D::makeRotation(1, 0, 0, 1)});
     pulse->setTimingFunctions({TimingFunction::easeIn(), TimingFunction::easeOut()});
     auto fade = BasicAnimation::create("opacity");
     fade->setFromValue(0.0);

@@ -19,12 +19,12 @@ struct CompletionGroup {
 
 // One animation on a layer: the layer's own copy and where it is in its life.
 struct AnimationEntry {
-    std::string key;  // empty: added without a key
+    std::string key; // empty: added without a key
     std::shared_ptr<Animation> animation;
-    bool committed = false;  // its begin time is resolved and it shows
-    bool started = false;    // animationDidStart delivered
-    bool stopped = false;    // animationDidStop delivered or queued
-    bool removed = false;    // no longer on the layer
+    bool committed = false; // its begin time is resolved and it shows
+    bool started = false;   // animationDidStart delivered
+    bool stopped = false;   // animationDidStop delivered or queued
+    bool removed = false;   // no longer on the layer
     std::vector<std::shared_ptr<CompletionGroup>> completions;
 };
 

@@ -6,7 +6,9 @@ namespace anim {
 
 namespace {
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 struct Blend {
     double t;
@@ -16,7 +18,8 @@ struct Blend {
         return Size{lerp(a.width, b.width, t), lerp(a.height, b.height, t)};
     }
     AnimationValue operator()(const Rect& a, const Rect& b) const {
-        return Rect{lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.width, b.width, t), lerp(a.height, b.height, t)};
+        return Rect{lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.width, b.width, t),
+                    lerp(a.height, b.height, t)};
     }
     AnimationValue operator()(const Color& a, const Color& b) const {
         return Color{lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
@@ -59,7 +62,8 @@ struct Distance {
     double operator()(Size a, Size b) const { return std::hypot(b.width - a.width, b.height - a.height); }
     double operator()(const Rect& a, const Rect& b) const {
         return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
-                         (b.width - a.width) * (b.width - a.width) + (b.height - a.height) * (b.height - a.height));
+                         (b.width - a.width) * (b.width - a.width) +
+                         (b.height - a.height) * (b.height - a.height));
     }
     double operator()(const Color& a, const Color& b) const {
         return std::sqrt((b.r - a.r) * (b.r - a.r) + (b.g - a.g) * (b.g - a.g) + (b.b - a.b) * (b.b - a.b) +

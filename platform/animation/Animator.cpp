@@ -32,21 +32,24 @@ bool Animator::isAnimating() const {
     return false;
 }
 
-bool Animator::isTicking() const { return m_timer && m_timer->isValid(); }
+bool Animator::isTicking() const {
+    return m_timer && m_timer->isValid();
+}
 
-bool Animator::needsTicks() const { return m_frameRequested || !m_queue.empty() || isAnimating(); }
+bool Animator::needsTicks() const {
+    return m_frameRequested || !m_queue.empty() || isAnimating();
+}
 
 void Animator::ensureTicking() {
     if (isTicking() || !needsTicks())
         return;
-    m_timer = core::RunLoop::main().scheduleTimer(kFrameInterval, true, [](core::Timer&) {
-        Animator::shared().tick(core::RunLoop::main().now());
-    });
+    m_timer = core::RunLoop::main().scheduleTimer(
+        kFrameInterval, true, [](core::Timer&) { Animator::shared().tick(core::RunLoop::main().now()); });
 }
 
 void Animator::watch(const std::shared_ptr<Layer>& layer) {
-    const bool known = std::any_of(m_layers.begin(), m_layers.end(),
-                                   [&](const auto& weak) { return weak.lock() == layer; });
+    const bool known =
+        std::any_of(m_layers.begin(), m_layers.end(), [&](const auto& weak) { return weak.lock() == layer; });
     if (!known)
         m_layers.push_back(layer);
     ensureTicking();
@@ -57,7 +60,9 @@ void Animator::requestFrame() {
     ensureTicking();
 }
 
-void Animator::setFrameCallback(std::function<void(double)> callback) { m_frameCallback = std::move(callback); }
+void Animator::setFrameCallback(std::function<void(double)> callback) {
+    m_frameCallback = std::move(callback);
+}
 
 void Animator::queue(std::function<void()> call) {
     m_queue.push_back(std::move(call));

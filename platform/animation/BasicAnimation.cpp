@@ -4,7 +4,9 @@
 
 namespace anim {
 
-BasicAnimation::BasicAnimation(std::string keyPath) { setKeyPath(std::move(keyPath)); }
+BasicAnimation::BasicAnimation(std::string keyPath) {
+    setKeyPath(std::move(keyPath));
+}
 
 std::shared_ptr<BasicAnimation> BasicAnimation::create(std::string keyPath) {
     return std::shared_ptr<BasicAnimation>(new BasicAnimation(std::move(keyPath)));

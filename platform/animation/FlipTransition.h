@@ -12,8 +12,8 @@ namespace anim {
 // default anchor point) and includes the perspective that makes the near edge larger.
 struct FlipTransition {
     enum class Direction {
-        FromRight,  // the right edge comes towards the viewer and swings left
-        FromLeft,   // the left edge comes towards the viewer and swings right
+        FromRight, // the right edge comes towards the viewer and swings left
+        FromLeft,  // the left edge comes towards the viewer and swings right
     };
     struct Frame {
         Transform3D transform;

@@ -37,6 +37,8 @@ enum class KeyPath {
 KeyPath parseKeyPath(std::string_view text);
 
 // The sub-paths of "transform" that act on top of the layer's transform.
-inline bool isTransformComponent(KeyPath k) { return k >= KeyPath::TransformScale && k <= KeyPath::TransformTranslationZ; }
+inline bool isTransformComponent(KeyPath k) {
+    return k >= KeyPath::TransformScale && k <= KeyPath::TransformTranslationZ;
+}
 
 } // namespace anim

@@ -7,7 +7,9 @@
 
 namespace anim {
 
-KeyframeAnimation::KeyframeAnimation(std::string keyPath) { setKeyPath(std::move(keyPath)); }
+KeyframeAnimation::KeyframeAnimation(std::string keyPath) {
+    setKeyPath(std::move(keyPath));
+}
 
 std::shared_ptr<KeyframeAnimation> KeyframeAnimation::create(std::string keyPath) {
     return std::shared_ptr<KeyframeAnimation>(new KeyframeAnimation(std::move(keyPath)));

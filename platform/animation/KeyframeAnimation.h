@@ -32,7 +32,9 @@ public:
     const std::vector<double>& keyTimes() const { return m_keyTimes; }
     void setKeyTimes(std::vector<double> keyTimes) { m_keyTimes = std::move(keyTimes); }
     const std::vector<TimingFunction>& timingFunctions() const { return m_timingFunctions; }
-    void setTimingFunctions(std::vector<TimingFunction> functions) { m_timingFunctions = std::move(functions); }
+    void setTimingFunctions(std::vector<TimingFunction> functions) {
+        m_timingFunctions = std::move(functions);
+    }
     CalculationMode calculationMode() const { return m_mode; }
     void setCalculationMode(CalculationMode mode) { m_mode = mode; }
 

@@ -9,7 +9,9 @@
 
 namespace anim {
 
-std::shared_ptr<Layer> Layer::create() { return std::shared_ptr<Layer>(new Layer()); }
+std::shared_ptr<Layer> Layer::create() {
+    return std::shared_ptr<Layer>(new Layer());
+}
 
 Layer::~Layer() {
     // Whoever waits for these animations (a view animation's completion, say) must still hear
@@ -32,7 +34,9 @@ bool Layer::isAncestorOrSelf(const Layer* layer) const {
     return false;
 }
 
-void Layer::addSublayer(const std::shared_ptr<Layer>& layer) { insertSublayer(layer, m_sublayers.size()); }
+void Layer::addSublayer(const std::shared_ptr<Layer>& layer) {
+    insertSublayer(layer, m_sublayers.size());
+}
 
 void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t index) {
     if (!layer || isAncestorOrSelf(layer.get()))
@@ -61,7 +65,9 @@ void Layer::removeFromSuperlayer() {
     parent->modelChanged();
 }
 
-void Layer::modelChanged() { Animator::shared().requestFrame(); }
+void Layer::modelChanged() {
+    Animator::shared().requestFrame();
+}
 
 void Layer::setModel(const LayerState& state) {
     m_model = state;
@@ -190,6 +196,8 @@ LayerState Layer::presentation(double time) const {
     return builder.result();
 }
 
-LayerState Layer::presentation() const { return presentation(currentMediaTime()); }
+LayerState Layer::presentation() const {
+    return presentation(currentMediaTime());
+}
 
 } // namespace anim

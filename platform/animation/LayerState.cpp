@@ -66,7 +66,8 @@ std::optional<AnimationValue> LayerState::value(KeyPath keyPath) const {
     case KeyPath::TransformScaleX:
     case KeyPath::TransformScaleY:
     case KeyPath::TransformScaleZ:
-        return partsOf(transform).scale[static_cast<int>(keyPath) - static_cast<int>(KeyPath::TransformScaleX)];
+        return partsOf(transform)
+            .scale[static_cast<int>(keyPath) - static_cast<int>(KeyPath::TransformScaleX)];
     case KeyPath::TransformRotationX:
     case KeyPath::TransformRotationY:
     case KeyPath::TransformRotationZ:

@@ -41,7 +41,9 @@ struct LayerState {
 
     // The value under a key path; nothing for an unknown path. Sub-paths of the transform are
     // read from its decomposition (rotation.x/y/z as the Euler angles about x, then y, then z).
-    std::optional<AnimationValue> value(std::string_view keyPath) const { return value(parseKeyPath(keyPath)); }
+    std::optional<AnimationValue> value(std::string_view keyPath) const {
+        return value(parseKeyPath(keyPath));
+    }
     std::optional<AnimationValue> value(KeyPath keyPath) const;
 
     friend bool operator==(const LayerState&, const LayerState&) = default;

@@ -4,6 +4,8 @@
 
 namespace anim {
 
-double currentMediaTime() { return core::RunLoop::main().now(); }
+double currentMediaTime() {
+    return core::RunLoop::main().now();
+}
 
 } // namespace anim

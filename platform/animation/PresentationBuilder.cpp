@@ -7,7 +7,9 @@ namespace anim {
 
 namespace {
 
-int axis(KeyPath k, KeyPath first) { return static_cast<int>(k) - static_cast<int>(first); }
+int axis(KeyPath k, KeyPath first) {
+    return static_cast<int>(k) - static_cast<int>(first);
+}
 
 } // namespace
 
@@ -153,7 +155,8 @@ LayerState PresentationBuilder::result() const {
         local = Transform3D::concat(local, Transform3D::makeRotation(m_rotation[1], 0, 1, 0));
     if (m_rotation[2] != 0)
         local = Transform3D::concat(local, Transform3D::makeRotation(m_rotation[2], 0, 0, 1));
-    local = Transform3D::concat(local, Transform3D::makeTranslation(m_translation[0], m_translation[1], m_translation[2]));
+    local = Transform3D::concat(
+        local, Transform3D::makeTranslation(m_translation[0], m_translation[1], m_translation[2]));
     state.transform = Transform3D::concat(local, m_state.transform);
     return state;
 }

@@ -28,7 +28,9 @@ std::vector<Level>& levels() {
 
 } // namespace
 
-void Transaction::begin() { levels().emplace_back(); }
+void Transaction::begin() {
+    levels().emplace_back();
+}
 
 void Transaction::commit() {
     auto& stack = levels();
@@ -59,7 +61,9 @@ void Transaction::commit() {
         Animator::shared().ensureTicking();
 }
 
-bool Transaction::isActive() { return !levels().empty(); }
+bool Transaction::isActive() {
+    return !levels().empty();
+}
 
 double Transaction::animationDuration() {
     const auto& stack = levels();

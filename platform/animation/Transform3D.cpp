@@ -8,16 +8,26 @@ namespace {
 
 using Vec3 = std::array<double, 3>;
 
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double length(const Vec3& a) { return std::sqrt(dot(a, a)); }
+double dot(const Vec3& a, const Vec3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+double length(const Vec3& a) {
+    return std::sqrt(dot(a, a));
+}
 Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 // a + f·b
-Vec3 combine(const Vec3& a, const Vec3& b, double f) { return {a[0] + f * b[0], a[1] + f * b[1], a[2] + f * b[2]}; }
-Vec3 scaledBy(const Vec3& a, double f) { return {a[0] * f, a[1] * f, a[2] * f}; }
+Vec3 combine(const Vec3& a, const Vec3& b, double f) {
+    return {a[0] + f * b[0], a[1] + f * b[1], a[2] + f * b[2]};
+}
+Vec3 scaledBy(const Vec3& a, double f) {
+    return {a[0] * f, a[1] * f, a[2] * f};
+}
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 // Spherical interpolation of unit quaternions along the shorter arc.
 std::array<double, 4> slerp(std::array<double, 4> a, std::array<double, 4> b, double t) {
@@ -79,9 +89,9 @@ Transform3D Transform3D::makeRotation(double angle, double x, double y, double z
     z /= len;
     const double c = std::cos(angle), s = std::sin(angle), k = 1 - c;
     // The transpose of the usual column-vector rotation matrix, for row vectors.
-    return Transform3D({k * x * x + c, k * x * y + s * z, k * x * z - s * y, 0,   //
-                        k * x * y - s * z, k * y * y + c, k * y * z + s * x, 0,   //
-                        k * x * z + s * y, k * y * z - s * x, k * z * z + c, 0,   //
+    return Transform3D({k * x * x + c, k * x * y + s * z, k * x * z - s * y, 0, //
+                        k * x * y - s * z, k * y * y + c, k * y * z + s * x, 0, //
+                        k * x * z + s * y, k * y * z - s * x, k * z * z + c, 0, //
                         0, 0, 0, 1});
 }
 
@@ -140,7 +150,9 @@ struct Minors {
 
 } // namespace
 
-double Transform3D::determinant() const { return Minors(*this).determinant(); }
+double Transform3D::determinant() const {
+    return Minors(*this).determinant();
+}
 
 std::optional<Transform3D> Transform3D::inverted() const {
     const Minors mi(*this);
@@ -174,7 +186,9 @@ bool Transform3D::isAffine() const {
            m34() == 0 && m43() == 0 && m44() == 1;
 }
 
-gfx::AffineTransform Transform3D::toAffine() const { return {m11(), m12(), m21(), m22(), m41(), m42()}; }
+gfx::AffineTransform Transform3D::toAffine() const {
+    return {m11(), m12(), m21(), m22(), m41(), m42()};
+}
 
 gfx::Point Transform3D::apply(gfx::Point p) const {
     const double x = p.x * m11() + p.y * m21() + m41();
@@ -269,9 +283,9 @@ Transform3D Transform3D::recompose(const Decomposition& d) {
     for (int i = 0; i < 4; ++i)
         perspective.at(i, 3) = d.perspective[i];
     const auto [x, y, z, w] = d.quaternion;
-    const Transform3D rotation({1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0,  //
-                                2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0,  //
-                                2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0,  //
+    const Transform3D rotation({1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0, //
+                                2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0, //
+                                2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0, //
                                 0, 0, 0, 1});
     Transform3D skew;
     skew.at(1, 0) = d.skew[0];

@@ -50,7 +50,7 @@ public:
     // scale, skew, rotation (a unit quaternion x y z w), translation, perspective.
     struct Decomposition {
         std::array<double, 3> scale{1, 1, 1};
-        std::array<double, 3> skew{0, 0, 0};  // xy, xz, yz
+        std::array<double, 3> skew{0, 0, 0}; // xy, xz, yz
         std::array<double, 4> quaternion{0, 0, 0, 1};
         std::array<double, 3> translation{0, 0, 0};
         std::array<double, 4> perspective{0, 0, 0, 1};

@@ -137,7 +137,8 @@ TEST(AnimationTiming, ProgressOverTime) {
         for (const auto& sample : c.samples) {
             const auto progress = animation->progressAt(sample.time);
             if (!sample.progress) {
-                EXPECT_FALSE(progress) << c.name << " at " << sample.time << " gave " << progress.value_or(-1);
+                EXPECT_FALSE(progress)
+                    << c.name << " at " << sample.time << " gave " << progress.value_or(-1);
             } else {
                 ASSERT_TRUE(progress) << c.name << " at " << sample.time;
                 EXPECT_NEAR(*progress, *sample.progress, 1e-8) << c.name << " at " << sample.time;

@@ -11,7 +11,8 @@ using animtest::RecordingDelegate;
 
 namespace {
 
-std::shared_ptr<BasicAnimation> fade(double duration, const std::shared_ptr<AnimationDelegate>& delegate = nullptr) {
+std::shared_ptr<BasicAnimation> fade(double duration,
+                                     const std::shared_ptr<AnimationDelegate>& delegate = nullptr) {
     auto a = BasicAnimation::create("opacity");
     a->setFromValue(1.0);
     a->setToValue(0.0);
@@ -44,7 +45,7 @@ TEST_F(AnimatorTest, DelegateHearsStartAndFinishedStop) {
     auto layer = Layer::create();
     auto delegate = std::make_shared<RecordingDelegate>();
     layer->addAnimation(fade(0.5, delegate), "fade");
-    EXPECT_TRUE(delegate->events.empty());  // nothing is said from inside addAnimation
+    EXPECT_TRUE(delegate->events.empty()); // nothing is said from inside addAnimation
     advance(0.02);
     EXPECT_EQ(delegate->events, Events{"start"});
     advance(0.4);
@@ -152,12 +153,12 @@ TEST_F(AnimatorTest, DelegateMayRemoveAnimationsAndLayersWhileCalled) {
     auto aDelegate = std::make_shared<RecordingDelegate>();
     aDelegate->onStop = [&](const std::shared_ptr<Animation>&, bool) {
         b->removeAllAnimations();
-        b.reset();  // the last reference to b
+        b.reset(); // the last reference to b
         a->removeAllAnimations();
         a.reset();
     };
     a->addAnimation(fade(0.3, aDelegate), "short");
-    a->addAnimation(fade(0.3), "alsoEnding");  // ends in the same frame, after being dropped
+    a->addAnimation(fade(0.3), "alsoEnding"); // ends in the same frame, after being dropped
     a->addAnimation(fade(5), "long");
     b->addAnimation(fade(0.3, bDelegate), "same end");
     advance(0.4);
@@ -179,24 +180,24 @@ TEST_F(AnimatorTest, TransactionStartsItsAnimationsTogetherAtCommit) {
     int completions = 0;
     Transaction::setCompletionBlock([&] { ++completions; });
     a->addAnimation(fade(0), "fade");
-    EXPECT_EQ(a->presentation().opacity, 1);  // not before the commit
+    EXPECT_EQ(a->presentation().opacity, 1); // not before the commit
     advance(0.5);
     Transaction::begin();
     b->addAnimation(fade(1), "fade");
     Transaction::commit();
-    EXPECT_EQ(a->animationForKey("fade")->beginTime(), 0);  // inner commit resolves nothing
+    EXPECT_EQ(a->animationForKey("fade")->beginTime(), 0); // inner commit resolves nothing
     const double commitTime = now();
     Transaction::commit();
     EXPECT_FALSE(Transaction::isActive());
 
     EXPECT_EQ(a->animationForKey("fade")->beginTime(), commitTime);
     EXPECT_EQ(b->animationForKey("fade")->beginTime(), commitTime);
-    EXPECT_EQ(a->animationForKey("fade")->duration(), 2);  // the transaction's default
-    EXPECT_EQ(b->animationForKey("fade")->duration(), 1);  // its own
+    EXPECT_EQ(a->animationForKey("fade")->duration(), 2); // the transaction's default
+    EXPECT_EQ(b->animationForKey("fade")->duration(), 1); // its own
     EXPECT_EQ(a->presentation(commitTime + 1).opacity, 0.5);
 
     advance(1.5);
-    EXPECT_EQ(completions, 0);  // a is still running
+    EXPECT_EQ(completions, 0); // a is still running
     advance(0.6);
     EXPECT_EQ(completions, 1);
     advance(1);
@@ -210,7 +211,7 @@ TEST_F(AnimatorTest, TransactionStartsItsAnimationsTogetherAtCommit) {
     advance(0.05);
     EXPECT_EQ(completions, 2);
 
-    Transaction::commit();  // unmatched: ignored
+    Transaction::commit(); // unmatched: ignored
     EXPECT_FALSE(Transaction::isActive());
     EXPECT_EQ(Transaction::animationDuration(), 0);
 }

@@ -25,10 +25,14 @@ std::shared_ptr<BasicAnimation> basic(const std::string& keyPath, std::optional<
     return a;
 }
 
-double number(const std::optional<AnimationValue>& v) { return std::get<double>(v.value()); }
+double number(const std::optional<AnimationValue>& v) {
+    return std::get<double>(v.value());
+}
 
 // The layer's scale along x, read from its presentation transform.
-double scaleX(const LayerState& s) { return std::hypot(s.transform.m11(), s.transform.m12()); }
+double scaleX(const LayerState& s) {
+    return std::hypot(s.transform.m11(), s.transform.m12());
+}
 
 class LayerAnimation : public ManualClockTest {
 protected:
@@ -81,15 +85,31 @@ TEST_F(LayerAnimation, KeyPathsReachEachProperty) {
         std::function<bool(const LayerState&)> halfWay;
     };
     const Case cases[] = {
-        {"position.x", 0.0, 100.0, [](const LayerState& s) { return s.position == Point{50, 20}; }},
-        {"position.y", 0.0, 100.0, [](const LayerState& s) { return s.position == Point{10, 50}; }},
+        {"position.x", 0.0, 100.0,
+         [](const LayerState& s) {
+             return s.position == Point{50, 20};
+         }},
+        {"position.y", 0.0, 100.0,
+         [](const LayerState& s) {
+             return s.position == Point{10, 50};
+         }},
         {"bounds", Rect{0, 0, 0, 0}, Rect{10, 10, 200, 100},
-         [](const LayerState& s) { return s.bounds == Rect{5, 5, 100, 50}; }},
-        {"bounds.size", Size{0, 0}, Size{20, 40}, [](const LayerState& s) { return s.bounds == Rect{0, 0, 10, 20}; }},
-        {"anchorPoint", Point{0, 0}, Point{1, 1}, [](const LayerState& s) { return s.anchorPoint == Point{0.5, 0.5}; }},
+         [](const LayerState& s) {
+             return s.bounds == Rect{5, 5, 100, 50};
+         }},
+        {"bounds.size", Size{0, 0}, Size{20, 40},
+         [](const LayerState& s) {
+             return s.bounds == Rect{0, 0, 10, 20};
+         }},
+        {"anchorPoint", Point{0, 0}, Point{1, 1},
+         [](const LayerState& s) {
+             return s.anchorPoint == Point{0.5, 0.5};
+         }},
         {"opacity", 1.0, 0.0, [](const LayerState& s) { return s.opacity == 0.5; }},
         {"backgroundColor", Color{1, 0, 0, 1}, Color{0, 0, 1, 0},
-         [](const LayerState& s) { return s.backgroundColor == Color{0.5, 0, 0.5, 0.5}; }},
+         [](const LayerState& s) {
+             return s.backgroundColor == Color{0.5, 0, 0.5, 0.5};
+         }},
         {"hidden", 0.0, 1.0, [](const LayerState& s) { return s.hidden; }},
         {"zPosition", 0.0, 8.0, [](const LayerState& s) { return s.zPosition == 4; }},
         {"transform.translation", Size{0, 0}, Size{10, 20},
@@ -124,7 +144,7 @@ TEST_F(LayerAnimation, TransformSubPathsComposeWithTheModelTransform) {
     layer->addAnimation(basic("transform.scale", 1.0, 3.0), "grow");
     layer->addAnimation(basic("transform.translation.y", 0.0, 8.0), "drop");
     const auto half = layer->presentation(t0 + 0.5).transform;
-    EXPECT_EQ(half.apply({1, 1}), (Point{12, 6}));  // (1,1)·2 + (0,4) + (10,0)
+    EXPECT_EQ(half.apply({1, 1}), (Point{12, 6})); // (1,1)·2 + (0,4) + (10,0)
     // A later animation on the same sub-path overrides an earlier one rather than adding to it.
     layer->addAnimation(basic("transform.scale", 1.0, 5.0), "grow more");
     EXPECT_EQ(layer->presentation(t0 + 0.5).transform.apply({1, 1}), (Point{13, 7}));
@@ -133,14 +153,16 @@ TEST_F(LayerAnimation, TransformSubPathsComposeWithTheModelTransform) {
 // The click pulse: key times 0, 0.4, 1 over 0.5 s, held shrunk by a forwards fill.
 TEST_F(LayerAnimation, KeyframesWithKeyTimesHoldTheirEnd) {
     auto pulse = KeyframeAnimation::create("transform");
-    pulse->setValues({Transform3D::identity(), Transform3D::makeScale(1.4, 1.4, 1), Transform3D::makeScale(0.001, 0.001, 1)});
+    pulse->setValues({Transform3D::identity(), Transform3D::makeScale(1.4, 1.4, 1),
+                      Transform3D::makeScale(0.001, 0.001, 1)});
     pulse->setKeyTimes({0, 0.4, 1});
     pulse->setDuration(0.5);
     pulse->setRemovedOnCompletion(false);
     pulse->setFillMode(FillMode::Forwards);
     layer->addAnimation(pulse, "PennantPulseAnimation");
 
-    const std::pair<double, double> samples[] = {{0, 1}, {0.1, 1.2}, {0.2, 1.4}, {0.35, 0.7005}, {0.5, 0.001}, {5, 0.001}};
+    const std::pair<double, double> samples[] = {{0, 1},         {0.1, 1.2},   {0.2, 1.4},
+                                                 {0.35, 0.7005}, {0.5, 0.001}, {5, 0.001}};
     for (auto [time, scale] : samples)
         EXPECT_NEAR(scaleX(layer->presentation(t0 + time)), scale, 1e-9) << time;
 
@@ -154,7 +176,7 @@ TEST_F(LayerAnimation, KeyframesWithKeyTimesHoldTheirEnd) {
 TEST_F(LayerAnimation, KeyframeModes) {
     auto a = KeyframeAnimation::create("opacity");
     a->setValues({0.0, 1.0, 0.0});
-    a->setTimingFunctions({TimingFunction::easeIn()});  // the second segment stays linear
+    a->setTimingFunctions({TimingFunction::easeIn()}); // the second segment stays linear
     EXPECT_NEAR(number(a->valueAt(0.25)), 0.315356813, 1e-8);
     EXPECT_NEAR(number(a->valueAt(0.75)), 0.5, 1e-12);
     EXPECT_EQ(number(a->valueAt(-1)), 0.0);
@@ -207,10 +229,10 @@ TEST_F(LayerAnimation, GroupChildrenRunOnTheGroupClock) {
     layer->addAnimation(group, "g");
     auto at = [&](double t) { return layer->presentation(t0 + t); };
     EXPECT_EQ(at(0.5).position.x, 50);
-    EXPECT_EQ(at(0.5).opacity, 1);  // B not begun, fill removed: the model value
-    EXPECT_NEAR(at(1.1).position.x, 10, 1e-9);  // A's second run
+    EXPECT_EQ(at(0.5).opacity, 1);             // B not begun, fill removed: the model value
+    EXPECT_NEAR(at(1.1).position.x, 10, 1e-9); // A's second run
     EXPECT_NEAR(at(1.1).opacity, 0.6, 1e-9);
-    EXPECT_EQ(at(1.5).opacity, 1);  // B ended at 1.25
+    EXPECT_EQ(at(1.5).opacity, 1); // B ended at 1.25
     EXPECT_NEAR(at(1.9).position.x, 90, 1e-9);
     EXPECT_EQ(at(2.5), layer->model());
 
@@ -247,7 +269,7 @@ TEST_F(LayerAnimation, LayerKeepsItsOwnCopy) {
     auto copy = layer->animationForKey("fade");
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, a);
-    EXPECT_EQ(a->beginTime(), 0);  // the caller's object is untouched
+    EXPECT_EQ(a->beginTime(), 0); // the caller's object is untouched
     EXPECT_EQ(copy->beginTime(), t0);
     a->setToValue(1.0);
     EXPECT_EQ(layer->presentation(t0 + 0.5).opacity, 0.5);
@@ -269,7 +291,7 @@ TEST_F(LayerAnimation, BeginTimeInTheFutureWaits) {
     layer->addAnimation(a);
     EXPECT_EQ(layer->presentation(t0 + 0.5).opacity, 0);
     EXPECT_EQ(layer->presentation(t0 + 1.5).opacity, 0.5);
-    EXPECT_TRUE(layer->animationKeys().empty());  // added without a key
+    EXPECT_TRUE(layer->animationKeys().empty()); // added without a key
     EXPECT_TRUE(layer->hasAnimations());
     layer->removeAllAnimations();
     EXPECT_FALSE(layer->hasAnimations());
@@ -281,10 +303,10 @@ TEST(LayerTree, SublayersAndFrame) {
     root->insertSublayer(b, 0);
     EXPECT_EQ(root->sublayers(), (std::vector<std::shared_ptr<Layer>>{b, a}));
     EXPECT_EQ(a->superlayer(), root);
-    a->addSublayer(root);  // a cycle: ignored
+    a->addSublayer(root); // a cycle: ignored
     a->addSublayer(a);
     EXPECT_TRUE(a->sublayers().empty());
-    a->addSublayer(b);  // moves it
+    a->addSublayer(b); // moves it
     EXPECT_EQ(root->sublayers(), std::vector<std::shared_ptr<Layer>>{a});
     EXPECT_EQ(b->superlayer(), a);
     b->removeFromSuperlayer();
@@ -306,6 +328,6 @@ TEST(LayerTree, SublayersAndFrame) {
     EXPECT_NEAR(corner.x, 110, 1e-9);
     EXPECT_NEAR(corner.y, 70, 1e-9);
     s.transform = Transform3D();
-    s.bounds.x = 20;  // scrolled content: bounds origin maps to the frame's corner
+    s.bounds.x = 20; // scrolled content: bounds origin maps to the frame's corner
     EXPECT_EQ(s.transformToSuperlayer().apply({20, 0}), (Point{10, 20}));
 }

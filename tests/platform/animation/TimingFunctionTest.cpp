@@ -13,7 +13,7 @@ namespace {
 struct Known {
     const char* name;
     TimingFunction curve;
-    double y[5];  // at x = 0.1, 0.25, 0.5, 0.75, 0.9
+    double y[5]; // at x = 0.1, 0.25, 0.5, 0.75, 0.9
 };
 
 const Known kKnown[] = {
@@ -22,7 +22,9 @@ const Known kKnown[] = {
     {"easeInEaseOut",
      TimingFunction::easeInEaseOut(),
      {0.019722454, 0.129161931, 0.500000000, 0.870838069, 0.980277546}},
-    {"default", TimingFunction::defaultCurve(), {0.094796306, 0.408510591, 0.802403388, 0.960458978, 0.994316477}},
+    {"default",
+     TimingFunction::defaultCurve(),
+     {0.094796306, 0.408510591, 0.802403388, 0.960458978, 0.994316477}},
     {"linear", TimingFunction::linear(), {0.1, 0.25, 0.5, 0.75, 0.9}},
 };
 
@@ -52,18 +54,18 @@ TEST(TimingFunction, NamedCurvesHaveTheirControlPoints) {
 // and flat stretches where Newton's method alone goes astray.
 TEST(TimingFunction, SolvesPointsOnArbitraryCurvesTo1e6) {
     const TimingFunction curves[] = {
-        {0.0, 1.0, 1.0, 0.0},    // steep at both ends, flat in the middle
-        {1.0, 0.0, 0.0, 1.0},    // x(t) flat in the middle: y jumps there
-        {0.1, 0.7, 0.1, 1.0},    // ease-out-like, very steep start
-        {0.68, -0.55, 0.27, 1.55},  // overshoots both ways
+        {0.0, 1.0, 1.0, 0.0},      // steep at both ends, flat in the middle
+        {1.0, 0.0, 0.0, 1.0},      // x(t) flat in the middle: y jumps there
+        {0.1, 0.7, 0.1, 1.0},      // ease-out-like, very steep start
+        {0.68, -0.55, 0.27, 1.55}, // overshoots both ways
         {0.0, 0.0, 0.0, 1.0},
     };
     for (const auto& c : curves)
         for (double t = 0.0; t <= 1.0; t += 0.03125) {
             const double x = bezier(c.c1x(), c.c2x(), t);
             const double y = bezier(c.c1y(), c.c2y(), t);
-            EXPECT_NEAR(c.solve(x), y, 1e-6) << c.c1x() << "," << c.c1y() << "," << c.c2x() << "," << c.c2y()
-                                             << " t=" << t;
+            EXPECT_NEAR(c.solve(x), y, 1e-6)
+                << c.c1x() << "," << c.c1y() << "," << c.c2x() << "," << c.c2y() << " t=" << t;
         }
 }
 

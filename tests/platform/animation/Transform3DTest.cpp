@@ -1,5 +1,5 @@
-#include "platform/animation/FlipTransition.h"
 #include "platform/animation/Transform3D.h"
+#include "platform/animation/FlipTransition.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ TEST(Transform3D, RowVectorConventionAndConcatOrder) {
     EXPECT_EQ(Transform3D::makeTranslation(5, 6, 7).m41(), 5);
 
     // concat(a, b) applies a first: scale then translate keeps the translation unscaled.
-    const auto scaleThenMove = Transform3D::concat(Transform3D::makeScale(2, 2, 1), Transform3D::makeTranslation(10, 0, 0));
+    const auto scaleThenMove =
+        Transform3D::concat(Transform3D::makeScale(2, 2, 1), Transform3D::makeTranslation(10, 0, 0));
     EXPECT_EQ(scaleThenMove.apply({1, 1}).x, 12);
     // translated() prepends, as the phone's helpers do.
     EXPECT_EQ(Transform3D::makeScale(2, 2, 1).translated(10, 0, 0).apply({1, 1}).x, 22);
@@ -49,9 +50,7 @@ TEST(Transform3D, RowVectorConventionAndConcatOrder) {
 }
 
 TEST(Transform3D, InverseUndoesTheTransform) {
-    const Transform3D m = Transform3D::makeRotation(0.3, 1, 2, 3)
-                              .scaled(2, 0.5, 3)
-                              .translated(4, -5, 6);
+    const Transform3D m = Transform3D::makeRotation(0.3, 1, 2, 3).scaled(2, 0.5, 3).translated(4, -5, 6);
     Transform3D withPerspective = m;
     withPerspective.at(2, 3) = -1.0 / 500;
     for (const auto& t : {m, withPerspective}) {
@@ -79,8 +78,8 @@ TEST(Transform3D, DecomposeAndRecomposeRoundTrip) {
     const Transform3D cases[] = {
         Transform3D::identity(),
         Transform3D::makeRotation(2.5, 1, -1, 0.5).scaled(1.5, 0.25, 2).translated(3, 4, 5),
-        Transform3D::makeScale(-1, 1, 1),  // a mirror image
-        Transform3D::makeAffine({1, 0, 0.5, 1, 0, 0}),  // a skew
+        Transform3D::makeScale(-1, 1, 1),              // a mirror image
+        Transform3D::makeAffine({1, 0, 0.5, 1, 0, 0}), // a skew
         withPerspective,
     };
     for (const auto& t : cases) {
@@ -96,13 +95,15 @@ TEST(Transform3D, InterpolationBlendsPartsAndTurnsAlongTheShortArc) {
     expectNear(Transform3D::interpolate(Transform3D::identity(), Transform3D::makeScale(1.4, 1.4, 1), 0.5),
                Transform3D::makeScale(1.2, 1.2, 1));
     // Half way to a quarter turn is an eighth turn, with the translation half way too.
-    const auto toMoved =
-        Transform3D::concat(Transform3D::makeRotation(pi / 2, 0, 0, 1), Transform3D::makeTranslation(10, 20, 0));
+    const auto toMoved = Transform3D::concat(Transform3D::makeRotation(pi / 2, 0, 0, 1),
+                                             Transform3D::makeTranslation(10, 20, 0));
     expectNear(Transform3D::interpolate(Transform3D::identity(), toMoved, 0.5),
-               Transform3D::concat(Transform3D::makeRotation(pi / 4, 0, 0, 1), Transform3D::makeTranslation(5, 10, 0)));
+               Transform3D::concat(Transform3D::makeRotation(pi / 4, 0, 0, 1),
+                                   Transform3D::makeTranslation(5, 10, 0)));
     // A 3π/2 turn is reached the short way round: half way is −π/4.
-    expectNear(Transform3D::interpolate(Transform3D::identity(), Transform3D::makeRotation(1.5 * pi, 0, 0, 1), 0.5),
-               Transform3D::makeRotation(-pi / 4, 0, 0, 1));
+    expectNear(
+        Transform3D::interpolate(Transform3D::identity(), Transform3D::makeRotation(1.5 * pi, 0, 0, 1), 0.5),
+        Transform3D::makeRotation(-pi / 4, 0, 0, 1));
     // An end with no area cannot be taken apart: it still shrinks smoothly.
     expectNear(Transform3D::interpolate(Transform3D::identity(), Transform3D::makeScale(0, 0, 1), 0.25),
                Transform3D::makeScale(0.75, 0.75, 1));
@@ -111,7 +112,7 @@ TEST(Transform3D, InterpolationBlendsPartsAndTurnsAlongTheShortArc) {
 }
 
 TEST(FlipTransition, TurnsTheOldContentAwayThenTheNewContentIn) {
-    const anim::FlipTransition flip;  // from the right
+    const anim::FlipTransition flip; // from the right
     EXPECT_TRUE(flip(0).transform.isIdentity());
     EXPECT_FALSE(flip(0).showNew);
     EXPECT_TRUE(flip(1).transform.isIdentity());
@@ -125,7 +126,7 @@ TEST(FlipTransition, TurnsTheOldContentAwayThenTheNewContentIn) {
     EXPECT_GT(right[2], 0);
     EXPECT_LT(right[3], 1);
     EXPECT_GT(left[3], 1);
-    EXPECT_LT(right[0] / right[3], 100);  // and swings towards the centre
+    EXPECT_LT(right[0] / right[3], 100); // and swings towards the centre
 
     // Second half: the new content, not mirrored (its right edge stays on the right).
     const auto late = flip(0.75);
