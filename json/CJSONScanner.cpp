@@ -147,9 +147,35 @@ std::optional<std::string> utf32ToUtf8Strict(const std::uint8_t* p, std::size_t 
 
 } // namespace
 
-CJSONScanner::CJSONScanner() = default;
+std::unique_ptr<CJSONScanner::Scratch>& CJSONScanner::spareScratch() {
+    thread_local std::unique_ptr<Scratch> spare;
+    return spare;
+}
 
-CJSONScanner::~CJSONScanner() = default;
+std::unique_ptr<CJSONScanner::Scratch> CJSONScanner::takeScratch() {
+    if (spareScratch())
+        return std::move(spareScratch());
+    return std::make_unique<Scratch>();
+}
+
+void CJSONScanner::returnScratch(std::unique_ptr<Scratch> scratch) {
+    // The stacks are empty after a parse; only their capacity is kept, and not without bound.
+    constexpr std::size_t kLargestKept = 1 << 16;
+    if (scratch->valueStack.capacity() > kLargestKept || scratch->entryStack.capacity() > kLargestKept ||
+        scratch->textCapacity > kLargestKept)
+        return;
+    scratch->valueStack.clear();
+    scratch->entryStack.clear();
+    scratch->keyCache.clear();
+    if (!spareScratch())
+        spareScratch() = std::move(scratch);
+}
+
+CJSONScanner::CJSONScanner()
+    : m_scratch(takeScratch()), m_valueStack(m_scratch->valueStack), m_entryStack(m_scratch->entryStack),
+      m_text(m_scratch->text), m_textCapacity(m_scratch->textCapacity), m_keyCache(m_scratch->keyCache) {}
+
+CJSONScanner::~CJSONScanner() { returnScratch(std::move(m_scratch)); }
 
 std::shared_ptr<CJSONScanner> CJSONScanner::scannerWithData(const core::Data& data) {
     auto scanner = std::make_shared<CJSONScanner>();

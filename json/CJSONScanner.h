@@ -80,13 +80,27 @@ private:
         core::String key;
     };
 
-    core::Data m_original;                         // the buffer given, before any conversion
+    // Working memory of a parse, kept from one parse to the next on the same thread so that a
+    // parse does not grow its stacks from nothing each time.
+    struct Scratch {
+        std::vector<core::Value> valueStack;               // elements of the arrays being read
+        std::vector<core::Dictionary::Entry> entryStack;   // pairs of the objects being read
+        // The string being read when it needs decoding or has escapes.
+        std::unique_ptr<char16_t[]> text;
+        std::size_t textCapacity = 0;
+        std::vector<KeySlot> keyCache;                     // short keys repeat a lot: read each once
+    };
+    static std::unique_ptr<Scratch>& spareScratch();
+    static std::unique_ptr<Scratch> takeScratch();
+    static void returnScratch(std::unique_ptr<Scratch> scratch);
+
+    core::Data m_original;  // the buffer given, before any conversion
     int m_depth = 0;
-    std::vector<core::Value> m_valueStack;         // elements of the arrays being read
-    std::vector<core::Dictionary::Entry> m_entryStack;  // pairs of the objects being read
-    // The string being read when it needs decoding or has escapes; reused from string to string.
-    std::unique_ptr<char16_t[]> m_text;
-    std::size_t m_textCapacity = 0;
+    std::unique_ptr<Scratch> m_scratch;
+    std::vector<core::Value>& m_valueStack;
+    std::vector<core::Dictionary::Entry>& m_entryStack;
+    std::unique_ptr<char16_t[]>& m_text;
+    std::size_t& m_textCapacity;
     std::size_t m_textLength = 0;
-    std::vector<KeySlot> m_keyCache;               // short keys repeat a lot: read each once
+    std::vector<KeySlot>& m_keyCache;
 };

@@ -91,12 +91,26 @@ bool operator==(const Dictionary& a, const Dictionary& b) noexcept { return a.m_
 
 Value::Value(String text) : m_kind(Kind::String) { new (&m_string) String(std::move(text)); }
 
+// Empty arrays and dictionaries are common in server answers; being immutable, they all share one
+// block each (held by a pointer that is never released, so the count never reaches zero).
 Value::Value(Array items) : m_kind(Kind::Array) {
+    if (items.empty()) {
+        static ArrayRep* const emptyRep = new ArrayRep();
+        m_arrayRep = emptyRep;
+        m_arrayRep->retain();
+        return;
+    }
     m_arrayRep = new ArrayRep();
     m_arrayRep->items = std::move(items);
 }
 
 Value::Value(Dictionary dictionary) : m_kind(Kind::Dictionary) {
+    if (dictionary.empty()) {
+        static DictionaryRep* const emptyRep = new DictionaryRep();
+        m_dictionaryRep = emptyRep;
+        m_dictionaryRep->retain();
+        return;
+    }
     m_dictionaryRep = new DictionaryRep();
     m_dictionaryRep->dictionary = std::move(dictionary);
 }
