@@ -41,6 +41,11 @@ std::optional<SoundId> SystemSounds::create(const std::string& path) {
         g_message("Cannot make a sound of %s: %s", path.c_str(), error.c_str());
         return std::nullopt;
     }
+    if (wave->duration() > kMaxSoundSeconds) {
+        g_message("Cannot make a sound of %s: it lasts longer than %.0f seconds.", path.c_str(),
+                  kMaxSoundSeconds);
+        return std::nullopt;
+    }
     auto samples = AudioConverter::toMixerFormat(*wave);
     if (!samples) {
         g_message("Cannot convert the sound %s: %s", path.c_str(), SDL_GetError());

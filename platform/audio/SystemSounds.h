@@ -40,7 +40,11 @@ public:
     // Created on first use, never destroyed (the audio thread may still be running at exit).
     static SystemSounds& shared();
 
-    // Nothing for a missing, unreadable or unsupported file (the reason is logged).
+    // Longer files are refused: system sounds are short effects, and a long file at a low rate
+    // would grow several-fold in memory once converted to the mixer format.
+    static constexpr double kMaxSoundSeconds = 30;
+
+    // Nothing for a missing, unreadable, unsupported or too long file (the reason is logged).
     std::optional<SoundId> create(const std::string& path);
     // Unknown and disposed identifiers play nothing.
     void play(SoundId id);

@@ -72,6 +72,9 @@ TEST_F(SystemSoundsTest, CreatesOnlyFromReadableWaveFiles) {
     { std::ofstream(m_folder.file("garbage.wav")) << "RIFF....WAVEjunk"; }
     EXPECT_FALSE(sounds().create(m_folder.file("garbage.wav")));
 
+    ASSERT_TRUE(constant(1000, 1, 30001).write(m_folder.file("long.wav")));
+    EXPECT_FALSE(sounds().create(m_folder.file("long.wav"))) << "over 30 seconds";
+
     auto a = sound(constant(8000, 1, 10));
     auto b = sound(constant(8000, 1, 10));
     EXPECT_NE(a, 0u);
