@@ -1,0 +1,11 @@
+#include "Classes/ClassRegistry.h"
+
+#include "Classes/PelmoAppDelegate.h"
+#include "Classes/PelmoViewController.h"
+#include "platform/ui/InterfaceLoader.h"
+
+void registerPelmoClasses() {
+    ui::InterfaceLoader::registerObjectClass("PelmoAppDelegate", [] { return std::make_shared<PelmoAppDelegate>(); });
+    ui::InterfaceLoader::registerObjectClass("PelmoViewController",
+                                             [] { return std::make_shared<PelmoViewController>(); });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The command line of the application.
+struct Options {
+    bool headless = false;
+    std::optional<std::string> script;
+    std::optional<std::string> audioCapture;
+    bool virtualTime = false;
+    std::optional<std::string> container;
+    double scale = 1;
+    std::optional<std::string> adServer;
+    std::optional<std::string> requestHost;
+    std::optional<std::string> staticHost;
+    std::optional<std::string> location;
+    std::optional<std::string> interface;  // main interface file other than the bundle's
+    std::optional<std::string> resources;
+    std::optional<std::string> logFile;
+    std::optional<std::string> language;
+    bool help = false;
+    bool version = false;
+
+    // Parses argv; on a bad command line returns nullopt and writes the reason to `error`.
+    static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
+    static std::string usage(const std::string& program);
+};
+
+} // namespace host

@@ -1,0 +1,193 @@
+#include "platform/host/ScenarioRunner.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/host/ViewDump.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
+
+#include <charconv>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    auto begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return "";
+    auto end = s.find_last_not_of(" \t\r");
+    return s.substr(begin, end - begin + 1);
+}
+
+bool parseNumber(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parsePoint(const std::string& argument, gfx::Point& point) {
+    std::istringstream in(argument);
+    std::string x, y, rest;
+    if (!(in >> x >> y) || (in >> rest))
+        return false;
+    return parseNumber(x, point.x) && parseNumber(y, point.y);
+}
+
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char c = text[++i];
+            out.push_back(c == 'n' ? '\n' : c == 'b' ? '\b' : c == 't' ? '\t' : c);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+const std::vector<std::string> kCommands{"wait",       "advance",    "tap",        "down",  "move", "up",
+                                         "type",       "screenshot", "dump-views", "expect-log", "quit"};
+
+} // namespace
+
+bool ScenarioRunner::parse(const std::string& text, std::vector<Command>& commands, std::string& error) {
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#')
+            continue;
+        Command command;
+        command.line = number;
+        auto space = line.find_first_of(" \t");
+        command.name = line.substr(0, space);
+        command.argument = space == std::string::npos ? "" : trim(line.substr(space));
+        if (std::find(kCommands.begin(), kCommands.end(), command.name) == kCommands.end()) {
+            error = "line " + std::to_string(number) + ": unknown command '" + command.name + "'";
+            return false;
+        }
+        commands.push_back(std::move(command));
+    }
+    return true;
+}
+
+void ScenarioRunner::settle() {
+    // Let queued calls and ready transfers run, then paint what changed.
+    auto& loop = core::RunLoop::main();
+    for (int i = 0; i < 1000 && loop.iterate(false); ++i) {
+    }
+    ui::Compositor::shared().renderFrame();
+}
+
+bool ScenarioRunner::run() {
+    m_logCursor = 0;
+    for (const auto& command : m_commands) {
+        if (command.name == "quit")
+            return true;
+        std::string error;
+        if (!execute(command, error)) {
+            std::fprintf(stderr, "scenario line %d (%s): %s\n", command.line, command.name.c_str(), error.c_str());
+            return false;
+        }
+        settle();
+    }
+    return true;
+}
+
+bool ScenarioRunner::execute(const Command& command, std::string& error) {
+    auto& loop = core::RunLoop::main();
+    auto& app = ui::Application::shared();
+    const std::string& arg = command.argument;
+
+    if (command.name == "wait" || command.name == "advance") {
+        double seconds = 0;
+        if (!parseNumber(arg, seconds) || seconds < 0) {
+            error = "needs a number of seconds";
+            return false;
+        }
+        if (command.name == "wait") {
+            loop.runFor(seconds);
+        } else {
+            if (loop.clockMode() == core::RunLoop::ClockMode::Real) {
+                error = "advance needs --virtual-time";
+                return false;
+            }
+            loop.advance(seconds);
+        }
+        return true;
+    }
+    if (command.name == "tap" || command.name == "down" || command.name == "move" || command.name == "up") {
+        gfx::Point p;
+        if (!parsePoint(arg, p)) {
+            error = "needs X Y";
+            return false;
+        }
+        if (command.name == "tap") {
+            app.touchDown(p);
+            settle();
+            app.touchUp(p);
+        } else if (command.name == "down") {
+            app.touchDown(p);
+        } else if (command.name == "move") {
+            app.touchMove(p);
+        } else {
+            app.touchUp(p);
+        }
+        return true;
+    }
+    if (command.name == "type") {
+        app.typeText(unescape(arg));
+        return true;
+    }
+    if (command.name == "screenshot" || command.name == "dump-views") {
+        if (arg.empty()) {
+            error = "needs a file name";
+            return false;
+        }
+        core::Data data;
+        if (command.name == "screenshot") {
+            auto image = ui::Compositor::shared().screenImage();
+            data = image ? image->encodePng() : core::Data();
+        } else {
+            data = core::Data::fromString(ViewDump::dumpAllWindows() + "\n");
+        }
+        if (data.empty() || !core::FileSystem::writeAtomically(arg, data)) {
+            error = "could not write '" + arg + "'";
+            return false;
+        }
+        return true;
+    }
+    if (command.name == "expect-log") {
+        auto space = arg.find_last_of(" \t");
+        double seconds = 0;
+        if (space == std::string::npos || !parseNumber(arg.substr(space + 1), seconds)) {
+            error = "needs REGEX SECONDS";
+            return false;
+        }
+        std::regex pattern;
+        try {
+            pattern = std::regex(trim(arg.substr(0, space)));
+        } catch (const std::regex_error&) {
+            error = "bad regular expression";
+            return false;
+        }
+        if (core::Log::waitForLine(pattern, seconds))
+            return true;
+        error = "no log line matched within " + std::to_string(seconds) + " seconds";
+        return false;
+    }
+    error = "unknown command";
+    return false;
+}
+
+} // namespace host

@@ -1,0 +1,138 @@
+#include "platform/host/WindowHost.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/host/Options.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Screen.h"
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace host {
+
+namespace {
+
+struct WindowState {
+    GtkWidget* area = nullptr;
+    double scale = 1;
+    bool pressed = false;
+};
+
+gboolean onDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    auto& compositor = ui::Compositor::shared();
+    compositor.renderFrame();
+    auto image = compositor.screenImage();
+    if (image) {
+        cairo_save(cr);
+        // The screen image is already at the window's scale: one image pixel per device pixel.
+        cairo_scale(cr, 1.0 / image->scale() * state->scale, 1.0 / image->scale() * state->scale);
+        cairo_set_source_surface(cr, image->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    return TRUE;
+}
+
+gfx::Point toScreen(const WindowState* state, double x, double y) { return {x / state->scale, y / state->scale}; }
+
+gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (event->button != 1 || event->type != GDK_BUTTON_PRESS)
+        return TRUE;
+    state->pressed = true;
+    ui::Application::shared().touchDown(toScreen(state, event->x, event->y));
+    return TRUE;
+}
+
+gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (state->pressed)
+        ui::Application::shared().touchMove(toScreen(state, event->x, event->y));
+    return TRUE;
+}
+
+gboolean onRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    if (event->button != 1 || !state->pressed)
+        return TRUE;
+    state->pressed = false;
+    ui::Application::shared().touchUp(toScreen(state, event->x, event->y));
+    return TRUE;
+}
+
+gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
+    auto& app = ui::Application::shared();
+    switch (event->keyval) {
+    case GDK_KEY_BackSpace: app.typeText("\b"); return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: app.typeText("\n"); return TRUE;
+    default: break;
+    }
+    gunichar c = gdk_keyval_to_unicode(event->keyval);
+    if (c >= 0x20) {
+        char utf8[8] = {};
+        int n = g_unichar_to_utf8(c, utf8);
+        app.typeText(std::string(utf8, static_cast<std::size_t>(n)));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void onDestroy(GtkWidget*, gpointer) { core::RunLoop::main().quit(); }
+
+} // namespace
+
+int WindowHost::run(const Options& options) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        g_printerr("pelmo: cannot open a display; use --headless with --script, or scripts/run for the "
+                   "browser mode.\n");
+        return 1;
+    }
+    WindowState state;
+    state.scale = options.scale;
+    auto& compositor = ui::Compositor::shared();
+    compositor.setScale(options.scale);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Pelmo");
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    state.area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(state.area, static_cast<int>(ui::Screen::kWidth * options.scale),
+                                static_cast<int>(ui::Screen::kHeight * options.scale));
+    gtk_widget_add_events(state.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_set_can_focus(state.area, TRUE);
+    gtk_container_add(GTK_CONTAINER(window), state.area);
+    g_signal_connect(state.area, "draw", G_CALLBACK(onDraw), &state);
+    g_signal_connect(state.area, "button-press-event", G_CALLBACK(onPress), &state);
+    g_signal_connect(state.area, "motion-notify-event", G_CALLBACK(onMotion), &state);
+    g_signal_connect(state.area, "button-release-event", G_CALLBACK(onRelease), &state);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(onKey), &state);
+    g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), &state);
+
+    compositor.setFrameRequestHandler([&state] {
+        if (state.area)
+            gtk_widget_queue_draw(state.area);
+    });
+    ui::Application::shared().setURLOpener([](const std::string& url) {
+        GError* error = nullptr;
+        gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
+        gboolean ok = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
+        if (error)
+            g_error_free(error);
+        return ok == TRUE;
+    });
+
+    gtk_widget_show_all(window);
+    gtk_widget_grab_focus(state.area);
+    core::RunLoop::main().run();
+    compositor.setFrameRequestHandler(nullptr);
+    state.area = nullptr;
+    return 0;
+}
+
+} // namespace host

@@ -1,0 +1,49 @@
+#include "PelmoRun.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/FileSystem.h"
+
+#include <glib.h>
+
+#include <stdexcept>
+
+PelmoRun::PelmoRun() {
+    gchar* dir = g_dir_make_tmp("pelmo-scenario-XXXXXX", nullptr);
+    if (!dir)
+        throw std::runtime_error("cannot make a temporary folder");
+    m_dir = dir;
+    g_free(dir);
+}
+
+PelmoRun::~PelmoRun() { core::FileSystem::remove(m_dir); }
+
+int PelmoRun::run(const std::string& scenario, const std::vector<std::string>& extraArgs) {
+    std::string script = path("scenario.txt");
+    core::FileSystem::writeAtomically(script, core::Data::fromString(scenario));
+    std::vector<std::string> args{PELMO_EXECUTABLE, "--headless", "--script", script, "--container", path("container"),
+                                  "--resources", PELMO_RESOURCES_DIR};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<gchar*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    gchar** envp = g_get_environ();
+    envp = g_environ_setenv(envp, "PELMO_AUDIO_DRIVER", "dummy", TRUE);
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    bool ok = g_spawn_sync(nullptr, argv.data(), envp, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error);
+    g_strfreev(envp);
+    m_output = std::string(out ? out : "") + std::string(err ? err : "");
+    g_free(out);
+    g_free(err);
+    if (!ok) {
+        m_output += error ? error->message : "spawn failed";
+        g_clear_error(&error);
+        return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return -1;
+}

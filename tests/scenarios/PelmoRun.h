@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the pelmo executable headless with a scenario in a fresh temporary container, and keeps
+// what it left behind (capture, screenshots, dumps) in a work folder removed at the end.
+class PelmoRun {
+public:
+    PelmoRun();
+    ~PelmoRun();
+    PelmoRun(const PelmoRun&) = delete;
+    PelmoRun& operator=(const PelmoRun&) = delete;
+
+    const std::string& dir() const { return m_dir; }
+    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+
+    // Writes the scenario, runs pelmo with it and the extra arguments; returns the exit status.
+    int run(const std::string& scenario, const std::vector<std::string>& extraArgs = {});
+    const std::string& output() const { return m_output; }
+
+private:
+    std::string m_dir;
+    std::string m_output;
+};
