@@ -76,6 +76,49 @@ cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf) {
     return surface;
 }
 
+// A GIF cut after its first image. An animation's frames are all decoded and kept, each up to
+// the size limit, so a small file with thousands of frames could exhaust memory; we only ever
+// show the first frame. Anything that is not a well-formed GIF up to that frame is returned
+// unchanged for the loader to judge.
+core::Data firstGifFrame(const core::Data& bytes) {
+    const std::uint8_t* p = bytes.bytes();
+    const std::size_t n = bytes.size();
+    if (n < 13 || std::memcmp(p, "GIF8", 4) != 0)
+        return bytes;
+    auto colorTableSize = [](std::uint8_t flags) -> std::size_t {
+        return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0;
+    };
+    // Skips data sub-blocks starting at i; returns the offset after the terminator, or 0.
+    auto skipSubBlocks = [&](std::size_t i) -> std::size_t {
+        while (i < n) {
+            const std::size_t length = p[i];
+            if (length == 0)
+                return i + 1;
+            i += 1 + length;
+        }
+        return 0;
+    };
+    std::size_t i = 13 + colorTableSize(p[10]);
+    while (i < n) {
+        if (p[i] == 0x21) { // extension: label, then sub-blocks
+            if (i + 2 > n || !(i = skipSubBlocks(i + 2)))
+                return bytes;
+        } else if (p[i] == 0x2c) { // image descriptor, local colour table, code size, data
+            if (i + 10 > n)
+                return bytes;
+            i += 10 + colorTableSize(p[i + 9]) + 1;
+            if (i >= n || !(i = skipSubBlocks(i)))
+                return bytes;
+            std::vector<std::uint8_t> cut(p, p + i);
+            cut.push_back(0x3b); // trailer
+            return core::Data(std::move(cut));
+        } else {
+            return bytes;
+        }
+    }
+    return bytes;
+}
+
 cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
     out->insert(out->end(), data, data + length);
@@ -96,9 +139,10 @@ std::shared_ptr<Image> Image::adopt(cairo_surface_t* surface, double scale) {
     return std::shared_ptr<Image>(new Image(surface, scale));
 }
 
-std::shared_ptr<Image> Image::decode(const core::Data& bytes, double scale) {
-    if (bytes.empty() || !scaleAllowed(scale))
+std::shared_ptr<Image> Image::decode(const core::Data& input, double scale) {
+    if (input.empty() || !scaleAllowed(scale))
         return nullptr;
+    const core::Data bytes = firstGifFrame(input);
     LoaderGuard guard{gdk_pixbuf_loader_new()};
     g_signal_connect(guard.loader, "size-prepared", G_CALLBACK(onSizePrepared), &guard);
     // Feed the bytes in slices so that a refused header stops the work early.

@@ -50,7 +50,8 @@ core::Data encodeWithPixbuf(const Image& image, const char* type) {
 
 // A GIF with a 4-colour palette whose LZW stream resets before every pixel, so the codes stay
 // 3 bits wide and no compressor is needed.
-core::Data gif(int w, int h, const std::vector<std::uint8_t>& indices, const std::vector<Color>& palette) {
+core::Data gif(int w, int h, const std::vector<std::vector<std::uint8_t>>& frames, const std::vector<Color>& palette,
+               const std::vector<std::uint8_t>& beforeTrailer = {}) {
     std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
     auto word = [&](int v) {
         out.push_back(std::uint8_t(v & 0xff));
@@ -64,38 +65,41 @@ core::Data gif(int w, int h, const std::vector<std::uint8_t>& indices, const std
         for (double v : {c.r, c.g, c.b})
             out.push_back(std::uint8_t(v * 255));
     }
-    out.push_back(',');
-    word(0);
-    word(0);
-    word(w);
-    word(h);
-    out.push_back(0);
-    out.push_back(2); // minimum code size: clear = 4, end = 5
-    std::vector<std::uint8_t> stream;
-    std::uint32_t bits = 0;
-    int count = 0;
-    auto code = [&](std::uint32_t c) {
-        bits |= c << count;
-        count += 3;
-        while (count >= 8) {
-            stream.push_back(std::uint8_t(bits & 0xff));
-            bits >>= 8;
-            count -= 8;
+    for (const auto& indices : frames) {
+        out.push_back(',');
+        word(0);
+        word(0);
+        word(w);
+        word(h);
+        out.push_back(0);
+        out.push_back(2); // minimum code size: clear = 4, end = 5
+        std::vector<std::uint8_t> stream;
+        std::uint32_t bits = 0;
+        int count = 0;
+        auto code = [&](std::uint32_t c) {
+            bits |= c << count;
+            count += 3;
+            while (count >= 8) {
+                stream.push_back(std::uint8_t(bits & 0xff));
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        for (std::uint8_t index : indices) {
+            code(4);
+            code(index);
         }
-    };
-    for (std::uint8_t index : indices) {
-        code(4);
-        code(index);
+        code(5);
+        if (count > 0)
+            stream.push_back(std::uint8_t(bits & 0xff));
+        for (std::size_t i = 0; i < stream.size(); i += 255) {
+            const std::size_t n = std::min<std::size_t>(255, stream.size() - i);
+            out.push_back(std::uint8_t(n));
+            out.insert(out.end(), stream.begin() + std::ptrdiff_t(i), stream.begin() + std::ptrdiff_t(i + n));
+        }
+        out.push_back(0);
     }
-    code(5);
-    if (count > 0)
-        stream.push_back(std::uint8_t(bits & 0xff));
-    for (std::size_t i = 0; i < stream.size(); i += 255) {
-        const std::size_t n = std::min<std::size_t>(255, stream.size() - i);
-        out.push_back(std::uint8_t(n));
-        out.insert(out.end(), stream.begin() + std::ptrdiff_t(i), stream.begin() + std::ptrdiff_t(i + n));
-    }
-    out.push_back(0);
+    out.insert(out.end(), beforeTrailer.begin(), beforeTrailer.end());
     out.push_back(';');
     return core::Data(std::move(out));
 }
@@ -154,13 +158,28 @@ TEST(ImageCodec, DecodesJpegAndGif) {
     EXPECT_EQ(jpeg->size(), Size(16, 16));
     expectQuadrants(*jpeg, 0.12);
 
-    auto picture = Image::decode(gif(2, 2, {0, 1, 2, 3}, {Color::red(), Color::green(), Color::blue(), Color::white()}));
+    auto picture = Image::decode(gif(2, 2, {{0, 1, 2, 3}}, {Color::red(), Color::green(), Color::blue(), Color::white()}));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), Size(2, 2));
     EXPECT_TRUE(colorNear(picture->pixelAt(0, 0), Color::red()));
     EXPECT_TRUE(colorNear(picture->pixelAt(1, 0), Color::green()));
     EXPECT_TRUE(colorNear(picture->pixelAt(0, 1), Color::blue()));
     EXPECT_TRUE(colorNear(picture->pixelAt(1, 1), Color::white()));
+}
+
+TEST(ImageCodec, GifGivesItsFirstFrameWhateverFollows) {
+    const std::vector<Color> palette = {Color::red(), Color::green()};
+    // Later frames are not decoded at all: thousands of them cost nothing (each could be as big
+    // as the limit allows), and a later frame declaring 65535 x 65535 does not spoil the first.
+    const std::vector<std::vector<std::uint8_t>> many(5000, std::vector<std::uint8_t>{1, 1, 1, 1});
+    std::vector<std::vector<std::uint8_t>> frames = {{0, 0, 0, 0}};
+    frames.insert(frames.end(), many.begin(), many.end());
+    const std::vector<std::uint8_t> hugeFrame = {',', 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 2, 3, 0xff, 0xff, 0xff, 0};
+    for (const core::Data& bytes : {gif(2, 2, frames, palette), gif(2, 2, {{0, 0, 0, 0}}, palette, hugeFrame)}) {
+        auto picture = Image::decode(bytes);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(colorNear(picture->pixelAt(1, 1), Color::red()));
+    }
 }
 
 TEST(ImageCodec, RefusesBadInput) {
@@ -174,7 +193,7 @@ TEST(ImageCodec, RefusesBadInput) {
         {"truncated PNG", core::Data(good.bytes(), good.size() / 2)},
         {"PNG header of 100000 x 100000", pngHeaderOnly(100000, 100000)},
         {"PNG header of 4097 x 1", pngHeaderOnly(4097, 1)},
-        {"GIF header of 65535 x 65535", gif(65535, 65535, {0}, {Color::red()})},
+        {"GIF header of 65535 x 65535", gif(65535, 65535, {{0}}, {Color::red()})},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(Image::decode(c.bytes)) << c.what;
