@@ -210,6 +210,9 @@ TEST_F(BrokenCatalogTest, RefusesWithTheFileAndTheFault) {
         {R"({"kind":"text","id":"../x","answer":{"6":"url","jsonp_url":"u","text":"t","204":"/p"},"click":{}})",
          "\"id\""},
         {R"({"kind":"text","answr":{}})", "unknown key \"answr\""},
+        {R"({"kind":"text","answer":{"6":"canvas","8":"Pelmo's tour","jsonp_url":"u","text":"t","204":"/p"},)"
+         R"("click":{}})",
+         "quoted script string"},
     };
     for (const auto& c : cases) {
         write("ads/ad.json", c.ad);
