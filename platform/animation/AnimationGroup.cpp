@@ -16,11 +16,28 @@ std::shared_ptr<Animation> AnimationGroup::copy() const {
     return group;
 }
 
+bool AnimationGroup::contains(const Animation* animation) const {
+    for (const auto& child : m_animations) {
+        if (child.get() == animation)
+            return true;
+        if (auto* group = dynamic_cast<const AnimationGroup*>(child.get());
+            group && group->contains(animation))
+            return true;
+    }
+    return false;
+}
+
 void AnimationGroup::setAnimations(std::vector<std::shared_ptr<Animation>> animations) {
     m_animations.clear();
-    for (auto& animation : animations)
-        if (animation)
-            m_animations.push_back(std::move(animation));
+    for (auto& animation : animations) {
+        if (!animation || animation.get() == this)
+            continue;
+        // A group holding itself, however deep, would copy and evaluate for ever.
+        if (auto* group = dynamic_cast<const AnimationGroup*>(animation.get());
+            group && group->contains(this))
+            continue;
+        m_animations.push_back(std::move(animation));
+    }
 }
 
 void AnimationGroup::applyProgress(double progress, PresentationBuilder& builder) const {

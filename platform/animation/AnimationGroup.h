@@ -18,7 +18,10 @@ public:
     std::shared_ptr<Animation> copy() const override;
 
     const std::vector<std::shared_ptr<Animation>>& animations() const { return m_animations; }
+    // Null entries, and any that would make the group contain itself, are left out.
     void setAnimations(std::vector<std::shared_ptr<Animation>> animations);
+    // Whether the animation is among the children, at any depth.
+    bool contains(const Animation* animation) const;
 
 protected:
     AnimationGroup() = default;

@@ -282,6 +282,11 @@ TEST_F(LayerAnimation, LayerKeepsItsOwnCopy) {
     auto groupCopy = std::dynamic_pointer_cast<AnimationGroup>(layer->animationForKey("group"));
     ASSERT_TRUE(groupCopy);
     EXPECT_NE(groupCopy->animations().at(0), child);
+
+    // A group cannot be made to hold itself, directly or through another group.
+    auto outer = AnimationGroup::create({group});
+    group->setAnimations({child, group, outer, nullptr});
+    EXPECT_EQ(group->animations(), std::vector<std::shared_ptr<Animation>>{child});
 }
 
 TEST_F(LayerAnimation, BeginTimeInTheFutureWaits) {
