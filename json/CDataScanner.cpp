@@ -1,5 +1,7 @@
 #include "json/CDataScanner.h"
 
+#include <fast_float/fast_float.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -42,50 +44,6 @@ std::size_t decimalPrefixLength(const std::uint8_t* p, const std::uint8_t* end) 
         }
     }
     return static_cast<std::size_t>(q - p);
-}
-
-// Only reached for a value beyond the range of a double: it rounds to an infinity when its
-// decimal exponent is positive and to zero when negative (the range is far from exponent 0, so
-// the estimate below cannot be wrong in the sign that matters).
-double outOfRangeValue(const std::uint8_t* p, const std::uint8_t* end) noexcept {
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    // Decimal exponent of the first significant digit.
-    long long exponent = 0;
-    long long significantIntegerDigits = 0;
-    for (; p < end && isDigit(*p); ++p) {
-        if (significantIntegerDigits > 0 || *p != '0')
-            ++significantIntegerDigits;
-    }
-    bool significant = significantIntegerDigits > 0;
-    exponent = significantIntegerDigits - 1;
-    if (p < end && *p == '.') {
-        ++p;
-        long long leadingZeros = 0;
-        for (; p < end && isDigit(*p); ++p) {
-            if (!significant && *p == '0')
-                ++leadingZeros;
-            else if (!significant) {
-                significant = true;
-                exponent = -(leadingZeros + 1);
-            }
-        }
-    }
-    if (!significant)
-        return negative ? -0.0 : 0.0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const bool negativeExponent = p < end && *p == '-';
-        if (negativeExponent)
-            ++p;
-        long long e = 0;
-        for (; p < end && isDigit(*p); ++p)
-            e = e < 1000000000 ? e * 10 + (*p - '0') : e;
-        exponent += negativeExponent ? -e : e;
-    }
-    const double magnitude = exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -magnitude : magnitude;
 }
 
 } // namespace
@@ -180,16 +138,18 @@ bool CDataScanner::scanUpToString(const core::String& text, std::optional<core::
 
 double CDataScanner::numberValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
     const std::size_t n = decimalPrefixLength(begin, end);
-    return n == 0 ? 0.0 : decimalValue(begin, begin + n);
+    return n == 0 ? 0.0 : decimalPrefixValue(begin, begin + n);
 }
 
-double CDataScanner::decimalValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
-    const char* text = reinterpret_cast<const char*>(begin);
+// fast_float reads the longest leading decimal, correctly rounded, giving an infinity or zero
+// beyond the range of a double. Of its wider syntax (a plus sign in the exponent, inf, nan) a run
+// of the default number characters can hold nothing, so on such a run it answers exactly as
+// numberValue does.
+double CDataScanner::decimalPrefixValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
     double value = 0.0;
-    auto result = std::from_chars(text, reinterpret_cast<const char*>(end), value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        return outOfRangeValue(begin, end);
-    return value;
+    auto result = fast_float::from_chars(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(end),
+                                         value, fast_float::chars_format::general);
+    return result.ec == std::errc() ? value : 0.0;
 }
 
 const CCharacterSet& CDataScanner::defaultDoubleCharacters() noexcept { return kDefaultDoubleCharacters; }

@@ -89,8 +89,8 @@ public:
     // complete ('e' or 'E', an optional '-', digits). Correctly rounded; too large gives an
     // infinity of the same sign, too small gives zero; no such leading part gives 0.
     static double numberValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept;
-    // The value of [begin, end), which must be exactly such a decimal (as numberValue finds it).
-    static double decimalValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept;
+    // The same for a run of the default number characters (a faster path to the same answer).
+    static double decimalPrefixValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept;
     static const CCharacterSet& defaultDoubleCharacters() noexcept;
 
 protected:

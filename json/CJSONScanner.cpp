@@ -462,70 +462,16 @@ bool CJSONScanner::parseArray(core::Value::Array& out, core::Error* error) {
     return true;
 }
 
-// The number rule in one pass over the bytes, for the default number characters (which hold
-// every byte of a decimal, so the run is never shorter than the decimal read from it). Values
-// whose digits fit 53 bits and whose power of ten is exact are computed directly, which is
-// correctly rounded; the rest go through the general conversion.
+// The number rule for the default number characters: the run is found first, since the
+// decimal read from it must not reach past it (a plus sign is not a number character, so
+// "1e+5" reads as 1), then the longest leading decimal of the run is converted.
 double CJSONScanner::parseNumberRun() {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const std::uint8_t* const start = m_current;
     const std::uint8_t* p = start;
-    const bool negative = p < m_end && *p == '-';
-    if (negative)
-        ++p;
-    std::uint64_t mantissa = 0;
-    int significantDigits = 0;
-    int exponent = 0;
-    bool anyDigit = false;
-    bool exact = true;
-    auto digit = [&](bool fraction) {
-        anyDigit = true;
-        if (significantDigits < 19) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            if (mantissa != 0)
-                ++significantDigits;
-            if (fraction)
-                --exponent;
-        } else {
-            exact = false;
-        }
-        ++p;
-    };
-    while (p < m_end && *p >= '0' && *p <= '9')
-        digit(false);
-    if (p < m_end && *p == '.') {
-        ++p;
-        while (p < m_end && *p >= '0' && *p <= '9')
-            digit(true);
-    }
-    if (anyDigit && p < m_end && (*p == 'e' || *p == 'E')) {
-        const std::uint8_t* q = p + 1;
-        const bool negativeExponent = q < m_end && *q == '-';
-        if (negativeExponent)
-            ++q;
-        if (q < m_end && *q >= '0' && *q <= '9') {
-            int e = 0;
-            for (; q < m_end && *q >= '0' && *q <= '9'; ++q)
-                e = e < 100000 ? e * 10 + (*q - '0') : e;
-            exponent += negativeExponent ? -e : e;
-            p = q;
-        }
-    }
-    const std::uint8_t* const decimalEnd = p;
-    // The rest of the run (repeated signs, points or exponents) is consumed and ignored.
     while (p < m_end && m_doubleCharacters.containsByte(*p))
         ++p;
     m_current = p;
-    if (!anyDigit)
-        return 0.0;
-    if (exact && mantissa <= (std::uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
-        double value = static_cast<double>(mantissa);
-        value = exponent < 0 ? value / kPowersOfTen[-exponent] : value * kPowersOfTen[exponent];
-        return negative ? -value : value;
-    }
-    return decimalValue(start, decimalEnd);
+    return decimalPrefixValue(start, p);
 }
 
 char16_t* CJSONScanner::reserveText(std::size_t more) {

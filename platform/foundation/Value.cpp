@@ -8,11 +8,76 @@
 namespace core {
 
 namespace {
+
+// Freed array and dictionary blocks (all of one size) kept per thread for reuse, up to a bound.
+// A block freed on another thread than the one that made it simply joins that thread's cache.
+// Sanitizer builds use the global allocator so that misuse of a block is still caught.
+class RepBlockCache {
+public:
+    static constexpr std::size_t kBlockSize = 32;
+
+    static void* allocate(std::size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+        Cache& c = cache();
+        if (size <= kBlockSize && c.head) {
+            Node* node = c.head;
+            c.head = node->next;
+            --c.count;
+            return node;
+        }
+#endif
+        return ::operator new(size <= kBlockSize ? kBlockSize : size);
+    }
+
+    static void release(void* block) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+        Cache& c = cache();
+        if (c.count < kMaximumCached) {
+            auto* node = static_cast<Node*>(block);
+            node->next = c.head;
+            c.head = node;
+            ++c.count;
+            return;
+        }
+#endif
+        ::operator delete(block);
+    }
+
+private:
+    static constexpr std::size_t kMaximumCached = 1 << 14;  // 512 KB per thread at most
+    struct Node {
+        Node* next;
+    };
+    struct Cache {
+        Node* head = nullptr;
+        std::size_t count = 0;
+        ~Cache() {
+            while (head) {
+                Node* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+    };
+    static Cache& cache() {
+        thread_local Cache c;
+        return c;
+    }
+};
+
 const String kEmptyString;
 const Value::Array kEmptyArray;
 const Dictionary kEmptyDictionary;
 const Value kNull;
 } // namespace
+
+void* Value::ArrayRep::operator new(std::size_t size) {
+    static_assert(sizeof(ArrayRep) <= RepBlockCache::kBlockSize && sizeof(DictionaryRep) <= RepBlockCache::kBlockSize);
+    return RepBlockCache::allocate(size);
+}
+void Value::ArrayRep::operator delete(void* block) noexcept { RepBlockCache::release(block); }
+void* Value::DictionaryRep::operator new(std::size_t size) { return RepBlockCache::allocate(size); }
+void Value::DictionaryRep::operator delete(void* block) noexcept { RepBlockCache::release(block); }
 
 Dictionary Dictionary::fromPairs(std::vector<Entry> pairs) {
     // Sorted and deduplicated in place, so building a dictionary costs no allocation beyond the

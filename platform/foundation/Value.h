@@ -121,11 +121,17 @@ private:
     };
 };
 
+// The blocks behind arrays and dictionaries come from a small per-thread cache of freed blocks:
+// decoding a document makes and frees them by the hundred thousand.
 struct Value::ArrayRep : detail::RefCounted {
     Array items;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 };
 struct Value::DictionaryRep : detail::RefCounted {
     Dictionary dictionary;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 };
 
 inline void Value::copyFrom(const Value& other) noexcept {
