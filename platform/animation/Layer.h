@@ -80,6 +80,9 @@ public:
     std::optional<AnimationValue> presentationValue(std::string_view keyPath, double time) const {
         return presentation(time).value(keyPath);
     }
+    std::optional<AnimationValue> presentationValue(std::string_view keyPath) const {
+        return presentation().value(keyPath);
+    }
 
 protected:
     Layer() = default;
