@@ -2,7 +2,10 @@
 #include "HttpClient.h"
 #include "TestServer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -36,6 +39,17 @@ protected:
     void start(ServerConfig config = TestServer::demoConfig()) { m_server = std::make_unique<TestServer>(config); }
     int port() const { return m_server->port(); }
     std::string base() const { return m_server->url(); }
+
+    // Until a rule with a count of 1 on this path has been used up, i.e. its request has arrived.
+    void waitUntilTaken(const std::string& path) {
+        for (int i = 0; i < 2000; ++i) {
+            auto rules = parseJson(httpGet(port(), "/admin/faults").body)["faults"];
+            if (std::none_of(rules.begin(), rules.end(), [&](const auto& rule) { return rule["path"] == path; }))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "the request to " << path << " never arrived";
+    }
 
     std::unique_ptr<TestServer> m_server;
 };
@@ -319,10 +333,7 @@ TEST_F(AdServerTest, DelayedAnswerDoesNotHoldUpOthers) {
         slow = httpGet(port(), "/ad_source.php?s=pub");
         slowDone = true;
     });
-    // Wait until the slow request has arrived, then see others served while it waits.
-    for (int i = 0; i < 200 && m_server->server().events().lines().size() < 1; ++i) {
-        httpGet(port(), "/pixel/banner/cpm");
-    }
+    waitUntilTaken("/ad_source.php");
     auto fast = httpGet(port(), "/static/iphone/img/url.png");
     EXPECT_EQ(fast.status, 200);
     EXPECT_FALSE(slowDone) << "a delayed answer must not block the server";
@@ -331,6 +342,19 @@ TEST_F(AdServerTest, DelayedAnswerDoesNotHoldUpOthers) {
     slowClient.join();
     EXPECT_EQ(slow.status, 200);
     EXPECT_FALSE(parseJson(slow.body).is_discarded());
+}
+
+TEST_F(AdServerTest, StoppingWithAnAnswerStillDelayedClosesItsConnection) {
+    start();
+    ASSERT_EQ(httpRequest(port(), "POST", "/admin/faults", R"({"path":"/ad_source.php","delay":60,"count":1})").status,
+              200);
+    HttpResult pending;
+    std::thread client([&, port = port()] { pending = httpGet(port, "/ad_source.php?s=pub"); });
+    waitUntilTaken("/ad_source.php");
+    m_server.reset();
+    client.join();
+    EXPECT_TRUE(pending.connected);
+    EXPECT_FALSE(pending.gotResponse);
 }
 
 TEST_F(AdServerTest, AdminRefusesBadRulesAndIsNeverFaulted) {
