@@ -12,7 +12,9 @@ namespace gfx {
 
 namespace {
 
-double unit(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+double unit(double v) {
+    return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
+}
 
 bool finite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
@@ -45,9 +47,13 @@ Context::Context(Image& image) : m_cr(cairo_create(image.surface())) {
     cairo_scale(m_cr, image.scale(), image.scale());
 }
 
-Context::Context(cairo_surface_t* surface) : m_cr(cairo_create(surface)) { init(); }
+Context::Context(cairo_surface_t* surface) : m_cr(cairo_create(surface)) {
+    init();
+}
 
-Context::Context(cairo_t* cr) : m_cr(cairo_reference(cr)) { init(); }
+Context::Context(cairo_t* cr) : m_cr(cairo_reference(cr)) {
+    init();
+}
 
 void Context::init() {
     // Everything we change is undone at the end, so a borrowed cairo_t is left as it was found.
@@ -86,15 +92,21 @@ void Context::restoreState() {
     cairo_restore(m_cr);
 }
 
-void Context::setFillColor(const Color& color) { m_state.fill = color; }
-void Context::setStrokeColor(const Color& color) { m_state.stroke = color; }
+void Context::setFillColor(const Color& color) {
+    m_state.fill = color;
+}
+void Context::setStrokeColor(const Color& color) {
+    m_state.stroke = color;
+}
 
 void Context::setLineWidth(double width) {
     if (std::isfinite(width))
         cairo_set_line_width(m_cr, std::max(0.0, width));
 }
 
-double Context::lineWidth() const { return cairo_get_line_width(m_cr); }
+double Context::lineWidth() const {
+    return cairo_get_line_width(m_cr);
+}
 
 void Context::setLineCap(LineCap cap) {
     cairo_set_line_cap(m_cr, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
@@ -108,7 +120,9 @@ void Context::setLineJoin(LineJoin join) {
                                                         : CAIRO_LINE_JOIN_MITER);
 }
 
-void Context::setAlpha(double alpha) { m_state.alpha = unit(alpha); }
+void Context::setAlpha(double alpha) {
+    m_state.alpha = unit(alpha);
+}
 
 void Context::setShouldAntialias(bool antialias) {
     cairo_set_antialias(m_cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -123,8 +137,12 @@ void Context::setSource(const Color& color) {
 // phone it only makes later drawing invisible. So it is recorded in the saved state and every
 // path and painting operation does nothing while it holds.
 
-void Context::translate(double tx, double ty) { concat(AffineTransform::makeTranslation(tx, ty)); }
-void Context::scale(double sx, double sy) { concat(AffineTransform::makeScale(sx, sy)); }
+void Context::translate(double tx, double ty) {
+    concat(AffineTransform::makeTranslation(tx, ty));
+}
+void Context::scale(double sx, double sy) {
+    concat(AffineTransform::makeScale(sx, sy));
+}
 void Context::rotate(double angle) {
     if (!std::isfinite(angle)) {
         m_state.singular = true;
@@ -164,7 +182,9 @@ AffineTransform Context::ctm() const {
 
 // ---- Paths
 
-void Context::beginPath() { cairo_new_path(m_cr); }
+void Context::beginPath() {
+    cairo_new_path(m_cr);
+}
 
 void Context::moveTo(double x, double y) {
     if (!m_state.singular && finite({x, y}))
@@ -258,7 +278,9 @@ void Context::closePath() {
         cairo_close_path(m_cr);
 }
 
-bool Context::hasCurrentPoint() const { return cairo_has_current_point(m_cr); }
+bool Context::hasCurrentPoint() const {
+    return cairo_has_current_point(m_cr);
+}
 
 Point Context::currentPoint() const {
     double x = 0, y = 0;
@@ -350,7 +372,8 @@ void Context::drawLinearGradient(const Gradient& gradient, Point start, Point en
     const std::size_t n = gradient.colors.size();
     const bool ownLocations = gradient.locations.size() == n;
     for (std::size_t i = 0; i < n; ++i) {
-        const double location = ownLocations ? gradient.locations[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
+        const double location =
+            ownLocations ? gradient.locations[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
         const Color& c = gradient.colors[i];
         cairo_pattern_add_color_stop_rgba(pattern, unit(location), unit(c.r), unit(c.g), unit(c.b),
                                           unit(c.a) * m_state.alpha);
@@ -366,7 +389,7 @@ void Context::drawLinearGradient(const Gradient& gradient, Point start, Point en
     for (const Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}})
         reach = std::max(reach, std::hypot(corner.x - start.x, corner.y - start.y) + length + 1);
     const double ux = dx / length, uy = dy / length; // along the axis
-    const double px = -uy, py = ux;                   // across it
+    const double px = -uy, py = ux;                  // across it
     const double back = options.drawsBeforeStart ? reach : 0;
     const double forward = options.drawsAfterEnd ? reach : 0;
     const Point from{start.x - ux * back, start.y - uy * back};
@@ -406,11 +429,13 @@ void Context::paintImage(const Image& image, const AffineTransform& t) {
 void Context::drawImage(const Image& image, const Rect& rect) {
     if (image.pixelWidth() == 0 || image.pixelHeight() == 0)
         return;
-    paintImage(image, AffineTransform(rect.width / image.pixelWidth(), 0, 0, rect.height / image.pixelHeight(),
-                                      rect.x, rect.y));
+    paintImage(image, AffineTransform(rect.width / image.pixelWidth(), 0, 0,
+                                      rect.height / image.pixelHeight(), rect.x, rect.y));
 }
 
-void Context::drawImage(const Image& image, Point point) { drawImage(image, Rect(point, image.size())); }
+void Context::drawImage(const Image& image, Point point) {
+    drawImage(image, Rect(point, image.size()));
+}
 
 void Context::drawImageBottomUp(const Image& image, const Rect& rect) {
     if (image.pixelWidth() == 0 || image.pixelHeight() == 0)

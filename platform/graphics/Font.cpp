@@ -63,7 +63,8 @@ struct TextSystem {
         const std::string path = fontConfigPath();
         if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue) ||
             !FcConfigBuildFonts(config)) {
-            std::fprintf(stderr, "Could not load the font configuration %s; using the system's.\n", path.c_str());
+            std::fprintf(stderr, "Could not load the font configuration %s; using the system's.\n",
+                         path.c_str());
             FcConfigDestroy(config);
             config = FcInitLoadConfigAndFonts();
         }
@@ -139,7 +140,8 @@ public:
         pango_layout_set_font_description(m_layout, m_description);
         pango_layout_set_auto_dir(m_layout, FALSE);
 
-        PangoFontMetrics* metrics = pango_context_get_metrics(TextSystem::shared().context, m_description, nullptr);
+        PangoFontMetrics* metrics =
+            pango_context_get_metrics(TextSystem::shared().context, m_description, nullptr);
         m_ascender = pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE);
         m_descender = -pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE);
         // Lines are as far apart as the font asks (its line gap included, 1.2 em for the
@@ -168,7 +170,8 @@ public:
 
     // Lays the text out for the box and keeps the lines that fit; the boxes of the kept lines
     // and the measured size come back. The layout stays set up for drawing those lines.
-    Size layout(std::string_view text, Size box, LineBreak mode, int maxLines, std::vector<LineBox>* lines) const;
+    Size layout(std::string_view text, Size box, LineBreak mode, int maxLines,
+                std::vector<LineBox>* lines) const;
     Size measureCached(std::string_view text, Size box, LineBreak mode, int maxLines) const;
 
     double ascender() const { return m_ascender; }
@@ -190,7 +193,9 @@ private:
 
 namespace {
 
-bool widthConstrains(double width) { return std::isfinite(width) && width > 0; }
+bool widthConstrains(double width) {
+    return std::isfinite(width) && width > 0;
+}
 
 PangoWrapMode wrapFor(LineBreak mode) {
     return mode == LineBreak::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
@@ -231,7 +236,8 @@ int keepLines(PangoLayout* layout, double height, int maxLines, std::vector<Line
             PangoRectangle own;
             pango_layout_line_get_extents(pango_layout_iter_get_line_readonly(iter), nullptr, &own);
             lines->push_back({logical.x / double(PANGO_SCALE), logical.width / double(PANGO_SCALE),
-                              -own.x / double(PANGO_SCALE), pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE)});
+                              -own.x / double(PANGO_SCALE),
+                              pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE)});
         }
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
@@ -252,7 +258,8 @@ Size FontFace::layout(std::string_view text, Size box, LineBreak mode, int maxLi
     pango_layout_set_width(m_layout, widthConstrains(box.width) ? pango_units_from_double(box.width) : -1);
     // Invalid UTF-8 would make Pango refuse the whole text; show what is valid instead.
     const char* end = nullptr;
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end) && !std::memchr(text.data(), 0, text.size())) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end) &&
+        !std::memchr(text.data(), 0, text.size())) {
         pango_layout_set_text(m_layout, text.data(), static_cast<int>(text.size()));
     } else {
         gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
@@ -322,8 +329,12 @@ Font Font::boldSystemFont(double size) {
     return *named("Helvetica-Bold", std::isfinite(size) && size > 0 ? size : kSystemFontSize);
 }
 
-const std::string& Font::name() const { return m_face->name(); }
-double Font::pointSize() const { return m_face->size(); }
+const std::string& Font::name() const {
+    return m_face->name();
+}
+double Font::pointSize() const {
+    return m_face->size();
+}
 
 Font Font::withSize(double size) const {
     if (auto font = named(name(), size))
@@ -331,9 +342,15 @@ Font Font::withSize(double size) const {
     return *this;
 }
 
-double Font::ascender() const { return m_face->ascender(); }
-double Font::descender() const { return m_face->descender(); }
-double Font::lineHeight() const { return m_face->lineHeight(); }
+double Font::ascender() const {
+    return m_face->ascender();
+}
+double Font::descender() const {
+    return m_face->descender();
+}
+double Font::lineHeight() const {
+    return m_face->lineHeight();
+}
 
 Size Font::measure(std::string_view text, Size constrained, LineBreak mode, int maxLines) const {
     return m_face->measureCached(text, constrained, mode, maxLines);
@@ -350,7 +367,9 @@ Size Font::drawInRect(Context& context, std::string_view text, const Rect& rect,
     if (lines.empty() || context.m_state.singular)
         return size;
     cairo_t* cr = context.cairo();
-    const double factor = alignment == TextAlignment::Center ? 0.5 : alignment == TextAlignment::Right ? 1.0 : 0.0;
+    const double factor = alignment == TextAlignment::Center  ? 0.5
+                          : alignment == TextAlignment::Right ? 1.0
+                                                              : 0.0;
     // Without a width to align in, lines align against the widest one.
     const double boxWidth = widthConstrains(rect.width) ? rect.width : size.width;
     context.setSource(context.fillColor());
@@ -383,12 +402,15 @@ std::string Font::resolvedFamily() const {
     if (!font)
         return {};
     PangoFontDescription* described = pango_font_describe(font);
-    std::string family = pango_font_description_get_family(described) ? pango_font_description_get_family(described) : "";
+    std::string family =
+        pango_font_description_get_family(described) ? pango_font_description_get_family(described) : "";
     pango_font_description_free(described);
     g_object_unref(font);
     return family;
 }
 
-bool operator==(const Font& a, const Font& b) { return a.name() == b.name() && a.pointSize() == b.pointSize(); }
+bool operator==(const Font& a, const Font& b) {
+    return a.name() == b.name() && a.pointSize() == b.pointSize();
+}
 
 } // namespace gfx

@@ -41,7 +41,8 @@ struct Rect {
     constexpr Rect() = default;
     constexpr Rect(double x_, double y_, double width_, double height_)
         : x(x_), y(y_), width(width_), height(height_) {}
-    constexpr Rect(Point origin, Size size) : x(origin.x), y(origin.y), width(size.width), height(size.height) {}
+    constexpr Rect(Point origin, Size size)
+        : x(origin.x), y(origin.y), width(size.width), height(size.height) {}
 
     constexpr Point origin() const { return {x, y}; }
     constexpr Size size() const { return {width, height}; }

@@ -23,7 +23,9 @@ bool sizeAllowed(std::int64_t width, std::int64_t height) {
            Image::kMaxDecodedBytes;
 }
 
-bool scaleAllowed(double scale) { return std::isfinite(scale) && scale > 0; }
+bool scaleAllowed(double scale) {
+    return std::isfinite(scale) && scale > 0;
+}
 
 struct LoaderGuard {
     GdkPixbufLoader* loader;
@@ -50,8 +52,8 @@ cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf) {
     const int height = gdk_pixbuf_get_height(pixbuf);
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
     const bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
-        channels < (hasAlpha ? 4 : 3))
+    if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < (hasAlpha ? 4 : 3))
         return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -131,7 +133,9 @@ Image::Image(cairo_surface_t* surface, double scale)
     : m_surface(surface), m_scale(scale), m_pixelWidth(cairo_image_surface_get_width(surface)),
       m_pixelHeight(cairo_image_surface_get_height(surface)) {}
 
-Image::~Image() { cairo_surface_destroy(m_surface); }
+Image::~Image() {
+    cairo_surface_destroy(m_surface);
+}
 
 std::shared_ptr<Image> Image::adopt(cairo_surface_t* surface, double scale) {
     if (!surface)
@@ -179,9 +183,8 @@ std::shared_ptr<Image> Image::create(Size size, double scale) {
     // A zero-sized picture is legitimate (an empty view); Cairo supports it.
     if (w > kMaxDimension || h > kMaxDimension || w * h * 4 > static_cast<double>(kMaxDecodedBytes))
         return nullptr;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::max(0.0, w)),
-                                   static_cast<int>(std::max(0.0, h)));
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(std::max(0.0, w)), static_cast<int>(std::max(0.0, h)));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -229,7 +232,8 @@ std::shared_ptr<Image> Image::crop(const Rect& pixelRect) const {
     const int dstStride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < h; ++y)
         std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * dstStride,
-                    src + static_cast<std::ptrdiff_t>(y + y0) * srcStride + static_cast<std::ptrdiff_t>(x0) * 4,
+                    src + static_cast<std::ptrdiff_t>(y + y0) * srcStride +
+                        static_cast<std::ptrdiff_t>(x0) * 4,
                     static_cast<std::size_t>(w) * 4);
     cairo_surface_mark_dirty(surface);
     return adopt(surface, m_scale);

@@ -65,7 +65,11 @@ TEST(ContextArc, ArcToPointTouchesBothLinesAtTheTangentPoints) {
         {{0, 10}, {0, 0}, {10, 0}, 4, {0, 4}, {4, 0}},
         {{10, 0}, {0, 0}, {0, 10}, 4, {4, 0}, {0, 4}},
         // A 60° corner: the tangent points lie r / tan(30°) from the corner.
-        {{0, 0}, {10, 0}, {10 - 5, 5 * std::sqrt(3.0)}, 1, {10 - std::sqrt(3.0), 0},
+        {{0, 0},
+         {10, 0},
+         {10 - 5, 5 * std::sqrt(3.0)},
+         1,
+         {10 - std::sqrt(3.0), 0},
          {10 - std::sqrt(3.0) / 2, 1.5}},
     };
     constexpr double kFixed = 1.0 / 256; // Cairo keeps path coordinates in 24.8 fixed point
@@ -176,8 +180,8 @@ TEST(ContextGradient, ShineBackgroundOverWhite) {
     auto image = draw(320, 48, [&](Context& c) {
         c.setFillColor(Color::white());
         c.fillRect(Rect(0, 0, 320, 48));
-        c.drawLinearGradient(Gradient::twoStop(base.withAlpha(0.5), base), Point(160, 0), Point(160, 0.4375 * 48),
-                             GradientOptions::fromBits(2));
+        c.drawLinearGradient(Gradient::twoStop(base.withAlpha(0.5), base), Point(160, 0),
+                             Point(160, 0.4375 * 48), GradientOptions::fromBits(2));
     });
     EXPECT_TRUE(colorNear(image->pixelAt(10, 0), Color(0.49, 0.49, 1), 0.03));
     EXPECT_TRUE(colorNear(image->pixelAt(300, 21), base, 0.03));

@@ -1,5 +1,5 @@
-#include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 
 #include "PixelTesting.h"
@@ -14,7 +14,8 @@ namespace {
 
 using testing_support::isClear;
 
-const std::string kLongText = "Save twenty percent on every pair of running shoes this weekend only at our store";
+const std::string kLongText =
+    "Save twenty percent on every pair of running shoes this weekend only at our store";
 
 // Rows of the image that hold any ink.
 std::vector<int> inkedRows(const Image& image) {
@@ -82,7 +83,8 @@ TEST(Font, WordWrapKeepsOnlyTheLinesThatFitTheHeight) {
         const Size s = font.measure(kLongText, Size(120, c.height));
         EXPECT_NEAR(s.height, std::ceil(c.expectedLines * line), 1) << "height " << c.height;
     }
-    EXPECT_NEAR(font.measure(kLongText, Size(120, 1000), LineBreak::WordWrap, 3).height, std::ceil(3 * line), 1);
+    EXPECT_NEAR(font.measure(kLongText, Size(120, 1000), LineBreak::WordWrap, 3).height, std::ceil(3 * line),
+                1);
     EXPECT_EQ(font.measure("", Size(120, 48)), Size(0, 0));
     EXPECT_EQ(font.measure(""), Size(0, 0));
 }
@@ -120,7 +122,7 @@ TEST(Font, DrawInRectDrawsTheMeasuredLinesOnly) {
     ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.front(), 5);
     EXPECT_LE(rows.back(), 5 + 2 * line + 1); // the third line is not drawn
-    EXPECT_GT(rows.back(), 5 + line);          // the second is
+    EXPECT_GT(rows.back(), 5 + line);         // the second is
     // Text takes the fill colour.
     bool black = false;
     for (int x = 10; x < 130 && !black; ++x)
@@ -132,8 +134,9 @@ TEST(Font, DrawInRectDrawsTheMeasuredLinesOnly) {
 TEST(Font, AlignmentPlacesTheLineWithinTheRect) {
     const Font font = *Font::named("Helvetica", 13);
     const double width = font.measure("Ad").width;
-    for (auto [alignment, expectedLeft] : {std::pair{TextAlignment::Left, 0.0}, std::pair{TextAlignment::Center, 50 - width / 2},
-                                           std::pair{TextAlignment::Right, 100 - width}}) {
+    for (auto [alignment, expectedLeft] :
+         {std::pair{TextAlignment::Left, 0.0}, std::pair{TextAlignment::Center, 50 - width / 2},
+          std::pair{TextAlignment::Right, 100 - width}}) {
         auto image = Image::render(Size(100, 20), 1, [&](Context& c) {
             c.setFillColor(Color::black());
             font.drawInRect(c, "Ad", Rect(0, 0, 100, 20), LineBreak::WordWrap, alignment);

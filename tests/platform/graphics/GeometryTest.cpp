@@ -23,8 +23,8 @@ TEST(Rect, IntersectionUnionAndInset) {
         Rect a, b, intersection, unionRect;
     } cases[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}, {0, 0, 15, 15}},
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {}, {0, 0, 15, 10}},     // touching edges: no common area
-        {{0, 0, 10, 10}, {20, 20, 0, 0}, {}, {0, 0, 10, 10}},    // an empty rectangle takes no part
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {}, {0, 0, 15, 10}},  // touching edges: no common area
+        {{0, 0, 10, 10}, {20, 20, 0, 0}, {}, {0, 0, 10, 10}}, // an empty rectangle takes no part
         {{0, 0, 10, 10}, {2, 2, 3, 3}, {2, 2, 3, 3}, {0, 0, 10, 10}},
     };
     for (const Case& c : cases) {

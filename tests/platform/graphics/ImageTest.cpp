@@ -1,5 +1,5 @@
-#include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Context.h"
 
 #include "PixelTesting.h"
 
@@ -50,8 +50,8 @@ core::Data encodeWithPixbuf(const Image& image, const char* type) {
 
 // A GIF with a 4-colour palette whose LZW stream resets before every pixel, so the codes stay
 // 3 bits wide and no compressor is needed.
-core::Data gif(int w, int h, const std::vector<std::vector<std::uint8_t>>& frames, const std::vector<Color>& palette,
-               const std::vector<std::uint8_t>& beforeTrailer = {}) {
+core::Data gif(int w, int h, const std::vector<std::vector<std::uint8_t>>& frames,
+               const std::vector<Color>& palette, const std::vector<std::uint8_t>& beforeTrailer = {}) {
     std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
     auto word = [&](int v) {
         out.push_back(std::uint8_t(v & 0xff));
@@ -158,7 +158,8 @@ TEST(ImageCodec, DecodesJpegAndGif) {
     EXPECT_EQ(jpeg->size(), Size(16, 16));
     expectQuadrants(*jpeg, 0.12);
 
-    auto picture = Image::decode(gif(2, 2, {{0, 1, 2, 3}}, {Color::red(), Color::green(), Color::blue(), Color::white()}));
+    auto picture = Image::decode(
+        gif(2, 2, {{0, 1, 2, 3}}, {Color::red(), Color::green(), Color::blue(), Color::white()}));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), Size(2, 2));
     EXPECT_TRUE(colorNear(picture->pixelAt(0, 0), Color::red()));
@@ -174,8 +175,10 @@ TEST(ImageCodec, GifGivesItsFirstFrameWhateverFollows) {
     const std::vector<std::vector<std::uint8_t>> many(5000, std::vector<std::uint8_t>{1, 1, 1, 1});
     std::vector<std::vector<std::uint8_t>> frames = {{0, 0, 0, 0}};
     frames.insert(frames.end(), many.begin(), many.end());
-    const std::vector<std::uint8_t> hugeFrame = {',', 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 2, 3, 0xff, 0xff, 0xff, 0};
-    for (const core::Data& bytes : {gif(2, 2, frames, palette), gif(2, 2, {{0, 0, 0, 0}}, palette, hugeFrame)}) {
+    const std::vector<std::uint8_t> hugeFrame = {',',  0, 0, 0, 0,    0xff, 0xff, 0xff,
+                                                 0xff, 0, 2, 3, 0xff, 0xff, 0xff, 0};
+    for (const core::Data& bytes :
+         {gif(2, 2, frames, palette), gif(2, 2, {{0, 0, 0, 0}}, palette, hugeFrame)}) {
         auto picture = Image::decode(bytes);
         ASSERT_TRUE(picture);
         EXPECT_TRUE(colorNear(picture->pixelAt(1, 1), Color::red()));
@@ -202,8 +205,8 @@ TEST(ImageCodec, RefusesBadInput) {
 
 TEST(ImageCodec, SizeLimitIsInclusive) {
     // Whole, valid files at and just past the largest side.
-    for (auto [w, h, accepted] : {std::tuple{4096, 1, true}, std::tuple{1, 4096, true}, std::tuple{4097, 1, false},
-                                  std::tuple{1, 4097, false}}) {
+    for (auto [w, h, accepted] : {std::tuple{4096, 1, true}, std::tuple{1, 4096, true},
+                                  std::tuple{4097, 1, false}, std::tuple{1, 4097, false}}) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         auto image = Image::fromSurface(surface);
         cairo_surface_destroy(surface);
