@@ -2,7 +2,8 @@
 // and simdjson (DOM), on three public benchmark documents and a typical ad answer; and write
 // speed against nlohmann::json's dump. Prints a table of MB/s and of our ratio to each.
 //
-//   bench_json [--benchmark_min_time=0.5] [other Google Benchmark flags]
+//   bench_json [--benchmark_repetitions=5] [other Google Benchmark flags]
+// With repetitions, the table shows the median of each.
 
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONSerializer.h"
@@ -134,8 +135,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                megabytesPerSecond[run.benchmark_name()] = it->second.value / 1e6;
+            if (it == run.counters.end())
+                continue;
+            // With --benchmark_repetitions the median stands for the runs; otherwise the one run.
+            if (run.run_type == Run::RT_Iteration && !megabytesPerSecond.contains(run.run_name.str()))
+                megabytesPerSecond[run.run_name.str()] = it->second.value / 1e6;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                megabytesPerSecond[run.run_name.str()] = it->second.value / 1e6;
         }
         ConsoleReporter::ReportRuns(runs);
     }
