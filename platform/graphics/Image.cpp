@@ -193,10 +193,25 @@ std::shared_ptr<Image> Image::create(Size size, double scale) {
 }
 
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale) {
-    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || !scaleAllowed(scale))
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || !scaleAllowed(scale))
         return nullptr;
-    return adopt(cairo_surface_reference(surface), scale);
+    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32)
+        return adopt(cairo_surface_reference(surface), scale);
+    // Other formats (RGB24 snapshots, A8 masks) are converted once, so every image has one layout.
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    cairo_surface_t* converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(converted) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(converted);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(converted);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return adopt(converted, scale);
 }
 
 core::Data Image::encodePng() const {

@@ -35,7 +35,8 @@ public:
     // Draws into a new transparent image of the given size; the context's user space is in
     // points with the origin at the top left. nullptr when the size is refused.
     template <typename Draw> static std::shared_ptr<Image> render(Size size, double scale, Draw&& draw);
-    // Takes a reference on an existing image surface (it must be CAIRO_FORMAT_ARGB32).
+    // Shares an ARGB32 image surface (a reference is taken); other image formats are copied
+    // into ARGB32. nullptr for a surface that is not an image surface.
     static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale = 1);
 
     ~Image();

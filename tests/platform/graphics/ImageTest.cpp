@@ -213,6 +213,18 @@ TEST(ImageCodec, SizeLimitIsInclusive) {
         ASSERT_TRUE(image);
         EXPECT_EQ(bool(Image::decode(image->encodePng())), accepted) << w << " x " << h;
     }
+    // An opaque RGB24 snapshot becomes an ordinary image.
+    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 2);
+    cairo_t* cr = cairo_create(rgb);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto snapshot = Image::fromSurface(rgb, 2);
+    cairo_surface_destroy(rgb);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->size(), Size(1.5, 1));
+    EXPECT_TRUE(colorNear(snapshot->pixelAt(2, 1), Color::blue()));
+
     EXPECT_FALSE(Image::create(Size(4097, 1)));
     EXPECT_FALSE(Image::create(Size(-1, 1)));
     EXPECT_TRUE(Image::create(Size(0, 0)));
