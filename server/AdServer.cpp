@@ -83,7 +83,8 @@ void AdServer::listen() {
         throw std::runtime_error("the server is already listening");
     GInetAddress* address = g_inet_address_new_from_string(m_config.bind.c_str());
     if (!address)
-        throw std::runtime_error("--bind needs an IP address such as 127.0.0.1, got \"" + m_config.bind + "\"");
+        throw std::runtime_error("--bind needs an IP address such as 127.0.0.1, got \"" + m_config.bind +
+                                 "\"");
     GSocketAddress* socketAddress = g_inet_socket_address_new(address, static_cast<guint16>(m_config.port));
     g_object_unref(address);
 
@@ -96,8 +97,8 @@ void AdServer::listen() {
     if (!ok) {
         std::string why = error ? error->message : "unknown error";
         g_clear_error(&error);
-        throw std::runtime_error("cannot listen on " + m_config.bind + ":" + std::to_string(m_config.port) + ": " +
-                                 why);
+        throw std::runtime_error("cannot listen on " + m_config.bind + ":" + std::to_string(m_config.port) +
+                                 ": " + why);
     }
     GSList* uris = soup_server_get_uris(m_server);
     if (uris)
@@ -160,7 +161,8 @@ void AdServer::handle(SoupServerMessage* message, const char* path) {
 
     if (fault && fault->delay > 0) {
         // Paused, not slept: other requests go on being served meanwhile.
-        auto* pending = new Pending{this, message, std::move(request), std::move(response), fault, receivedAt};
+        auto* pending =
+            new Pending{this, message, std::move(request), std::move(response), fault, receivedAt};
         g_object_ref(message);
         soup_server_message_pause(message);
         pending->source = g_timeout_source_new(static_cast<guint>(fault->delay * 1000 + 0.5));
@@ -217,7 +219,8 @@ void AdServer::finish(SoupServerMessage* message, const ServerRequest& request, 
     SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
     for (const auto& [name, value] : response.headers)
         soup_message_headers_replace(headers, name.c_str(), value.c_str());
-    soup_server_message_set_response(message, response.contentType.empty() ? nullptr : response.contentType.c_str(),
+    soup_server_message_set_response(message,
+                                     response.contentType.empty() ? nullptr : response.contentType.c_str(),
                                      SOUP_MEMORY_COPY, response.body.data(), response.body.size());
     log(message, request, response, response.status, fault, receivedAt);
 }
@@ -240,7 +243,7 @@ void AdServer::log(SoupServerMessage* message, const ServerRequest& request, con
         {"query_string", request.rawQuery},
         {"headers", headers},
         {"body", request.body.empty() && request.method != "POST" ? nlohmann::json(nullptr)
-                                                                   : nlohmann::json(request.body)},
+                                                                  : nlohmann::json(request.body)},
         {"status", status ? nlohmann::json(*status) : nlohmann::json(nullptr)},
         {"kind", response.kind},
         {"bytes", status ? response.body.size() : 0},
@@ -287,7 +290,8 @@ ServerResponse AdServer::admin(const ServerRequest& request) {
                     rules.push_back(FaultRule::fromJson(body));
                 }
             } catch (const std::invalid_argument& e) {
-                auto response = ServerResponse::json(400, nlohmann::json{{"error", e.what()}}.dump(), "admin");
+                auto response =
+                    ServerResponse::json(400, nlohmann::json{{"error", e.what()}}.dump(), "admin");
                 response.note = e.what();
                 return response;
             }

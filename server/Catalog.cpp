@@ -22,7 +22,8 @@ std::string readFile(const std::filesystem::path& file) {
 
 bool validId(const std::string& id) {
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
     });
 }
 
@@ -51,7 +52,8 @@ CatalogAd readAd(const std::filesystem::path& file) {
     }
     if (!json.is_object())
         throw fail("an ad file must hold a JSON object");
-    static const std::set<std::string> known = {"id", "kind", "weight", "answer", "click", "suggestions", "comment"};
+    static const std::set<std::string> known = {"id",    "kind",        "weight", "answer",
+                                                "click", "suggestions", "comment"};
     for (const auto& [key, value] : json.items()) {
         if (!known.count(key))
             throw fail("unknown key \"" + key + "\"");
@@ -59,7 +61,8 @@ CatalogAd readAd(const std::filesystem::path& file) {
 
     CatalogAd ad;
     ad.source = file;
-    ad.id = json.contains("id") ? (json["id"].is_string() ? json["id"].get<std::string>() : "") : file.stem().string();
+    ad.id = json.contains("id") ? (json["id"].is_string() ? json["id"].get<std::string>() : "")
+                                : file.stem().string();
     if (!validId(ad.id))
         throw fail("\"id\" must be 1 to 64 letters, digits, '-' or '_'");
 
@@ -86,7 +89,8 @@ CatalogAd readAd(const std::filesystem::path& file) {
 
     if (json.contains("suggestions")) {
         const auto& list = json["suggestions"];
-        if (!list.is_array() || !std::all_of(list.begin(), list.end(), [](const auto& s) { return s.is_string(); }))
+        if (!list.is_array() ||
+            !std::all_of(list.begin(), list.end(), [](const auto& s) { return s.is_string(); }))
             throw fail("\"suggestions\" must be an array of strings");
         for (const auto& s : list)
             ad.suggestions.push_back(s.get<std::string>());
@@ -121,7 +125,8 @@ std::string Catalog::checkAnswer(const std::string& kind, const nlohmann::json& 
         if (key != "markup" && !value.is_string())
             return "answer value \"" + key + "\" must be a string";
     }
-    if (answer["6"] == "canvas" && answer.contains("8") && !fitsInScriptString(answer["8"].get<std::string>()))
+    if (answer["6"] == "canvas" && answer.contains("8") &&
+        !fitsInScriptString(answer["8"].get<std::string>()))
         return "a canvas ad's title \"8\" is handed to the canvas page inside a quoted script string: "
                "it may hold no quote, backslash or line break";
     if (kind == "text") {

@@ -45,7 +45,8 @@ long long parseInteger(std::string_view text, const std::string& kind) {
     long long value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size())
-        throw std::invalid_argument("fault " + kind + " needs a whole number, got \"" + std::string(text) + "\"");
+        throw std::invalid_argument("fault " + kind + " needs a whole number, got \"" + std::string(text) +
+                                    "\"");
     return value;
 }
 
@@ -58,7 +59,8 @@ double parseNumber(std::string_view text, const std::string& kind) {
 }
 
 long long jsonInteger(const nlohmann::json& value, const std::string& key) {
-    if (!value.is_number_integer() && !(value.is_number_float() && std::floor(value.get<double>()) == value.get<double>()))
+    if (!value.is_number_integer() &&
+        !(value.is_number_float() && std::floor(value.get<double>()) == value.get<double>()))
         throw std::invalid_argument("fault \"" + key + "\" must be a whole number");
     return value.is_number_integer() ? value.get<long long>() : static_cast<long long>(value.get<double>());
 }

@@ -13,12 +13,12 @@ namespace adserver {
 // `garbage` bytes and/or cut to `truncate` bytes. `count` limits how many requests it hits.
 struct FaultRule {
     std::string path;
-    double delay = 0;                  // seconds before anything is answered
-    int status = 0;                    // 0: keep the real status
-    std::optional<size_t> truncate;    // keep only this many body bytes
-    std::optional<size_t> garbage;     // replace the body by this many bytes that decode as nothing
-    bool drop = false;                 // close the connection without answering
-    int count = -1;                    // requests left; -1 for no limit
+    double delay = 0;               // seconds before anything is answered
+    int status = 0;                 // 0: keep the real status
+    std::optional<size_t> truncate; // keep only this many body bytes
+    std::optional<size_t> garbage;  // replace the body by this many bytes that decode as nothing
+    bool drop = false;              // close the connection without answering
+    int count = -1;                 // requests left; -1 for no limit
 
     bool matches(std::string_view requestPath) const;
 

@@ -2,7 +2,8 @@
 
 namespace adserver {
 
-Rotation::Rotation(std::vector<Entry> entries) : m_entries(std::move(entries)), m_current(m_entries.size(), 0) {
+Rotation::Rotation(std::vector<Entry> entries)
+    : m_entries(std::move(entries)), m_current(m_entries.size(), 0) {
     for (const auto& entry : m_entries) {
         if (entry.weight > 0)
             m_total += entry.weight;

@@ -20,7 +20,8 @@ bool startsWith(const std::string& text, std::string_view prefix) {
 }
 
 bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string readFile(const std::filesystem::path& file) {
@@ -136,7 +137,8 @@ const std::string& Router::pixelGif() {
     return gif;
 }
 
-Router::Router(Catalog catalog) : m_catalog(std::move(catalog)), m_rotation(rotationEntries(m_catalog.ads())) {}
+Router::Router(Catalog catalog)
+    : m_catalog(std::move(catalog)), m_rotation(rotationEntries(m_catalog.ads())) {}
 
 ServerResponse Router::route(const ServerRequest& request) {
     const std::string& path = request.path;
@@ -158,9 +160,11 @@ ServerResponse Router::route(const ServerRequest& request) {
     if (path == "/suggest")
         return isReadMethod(request.method) ? suggest(request) : methodNotAllowed("GET", "suggest");
     if (startsWith(path, "/store/"))
-        return isReadMethod(request.method) ? store(request, path.substr(7)) : methodNotAllowed("GET", "store");
+        return isReadMethod(request.method) ? store(request, path.substr(7))
+                                            : methodNotAllowed("GET", "store");
     if (startsWith(path, "/acquisition/"))
-        return isReadMethod(request.method) ? acquisition(path.substr(13)) : methodNotAllowed("GET", "acquisition");
+        return isReadMethod(request.method) ? acquisition(path.substr(13))
+                                            : methodNotAllowed("GET", "acquisition");
     return ServerResponse::text(404, "nothing here\n", "not_found");
 }
 
@@ -334,7 +338,8 @@ ServerResponse Router::store(const ServerRequest& request, const std::string& re
 ServerResponse Router::acquisition(const std::string& id) {
     if (!m_catalog.find(id))
         return jsonError(404, "no ad \"" + id + "\"", "acquisition");
-    auto response = ServerResponse::json(200, nlohmann::json{{"recorded", true}, {"ad", id}}.dump(), "acquisition");
+    auto response =
+        ServerResponse::json(200, nlohmann::json{{"recorded", true}, {"ad", id}}.dump(), "acquisition");
     response.adId = id;
     return response;
 }

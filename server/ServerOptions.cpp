@@ -5,7 +5,8 @@
 
 namespace adserver {
 
-ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments, const std::string& defaultCatalog) {
+ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments,
+                                   const std::string& defaultCatalog) {
     ServerOptions options;
     options.config.catalog = defaultCatalog;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -31,7 +32,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments, co
             int port = -1;
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
             if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
-                throw std::invalid_argument("--port needs a port number from 0 to 65535, got \"" + text + "\"");
+                throw std::invalid_argument("--port needs a port number from 0 to 65535, got \"" + text +
+                                            "\"");
             options.config.port = port;
         } else if (name == "--catalog") {
             options.config.catalog = take();

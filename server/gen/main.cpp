@@ -280,8 +280,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path root = argv[1];
-    const Rgb blue{0.20, 0.45, 0.85}, teal{0.10, 0.60, 0.60}, green{0.20, 0.65, 0.30}, orange{0.93, 0.55, 0.15},
-        purple{0.55, 0.30, 0.75}, pink{0.85, 0.25, 0.50}, red{0.82, 0.22, 0.20}, slate{0.35, 0.40, 0.50};
+    const Rgb blue{0.20, 0.45, 0.85}, teal{0.10, 0.60, 0.60}, green{0.20, 0.65, 0.30},
+        orange{0.93, 0.55, 0.15}, purple{0.55, 0.30, 0.75}, pink{0.85, 0.25, 0.50}, red{0.82, 0.22, 0.20},
+        slate{0.35, 0.40, 0.50};
 
     // Action icons, named like the actions they stand for.
     const int action = 28;

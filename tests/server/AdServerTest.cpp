@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
+#include <thread>
 
 using namespace adserver;
 
@@ -36,7 +36,9 @@ std::vector<nlohmann::json> readEvents(const std::filesystem::path& file) {
 
 class AdServerTest : public ::testing::Test {
 protected:
-    void start(ServerConfig config = TestServer::demoConfig()) { m_server = std::make_unique<TestServer>(config); }
+    void start(ServerConfig config = TestServer::demoConfig()) {
+        m_server = std::make_unique<TestServer>(config);
+    }
     int port() const { return m_server->port(); }
     std::string base() const { return m_server->url(); }
 
@@ -44,7 +46,8 @@ protected:
     void waitUntilTaken(const std::string& path) {
         for (int i = 0; i < 2000; ++i) {
             auto rules = parseJson(httpGet(port(), "/admin/faults").body)["faults"];
-            if (std::none_of(rules.begin(), rules.end(), [&](const auto& rule) { return rule["path"] == path; }))
+            if (std::none_of(rules.begin(), rules.end(),
+                             [&](const auto& rule) { return rule["path"] == path; }))
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -65,7 +68,8 @@ TEST_F(AdServerTest, EveryPathAnswersWithItsContent) {
         std::string bodyHolds;
     } cases[] = {
         {"/ad_source.php?s=pub&f=jsonp", 200, "application/json", "\"jsonp_url\":\"" + base() + "/click/"},
-        {"/click/text-url", 200, "application/json", "\"redirect_url\":\"" + base() + "/landing/pelmo-pro.html\""},
+        {"/click/text-url", 200, "application/json",
+         "\"redirect_url\":\"" + base() + "/landing/pelmo-pro.html\""},
         {"/click/nope", 404, "application/json", "no ad"},
         {"/pixel/banner/cpm", 200, "image/gif", "GIF89a"},
         {"/pixel/banner/tracking", 200, "image/gif", "GIF89a"},
@@ -74,8 +78,10 @@ TEST_F(AdServerTest, EveryPathAnswersWithItsContent) {
         {"/static/iphone/img/contact.png", 200, "image/png", "\x89PNG"},
         {"/static/iphone/pictures/banner-pelmo.png", 200, "image/png", "\x89PNG"},
         {"/static/iphone/img/missing.png", 404, "text/plain", ""},
-        {"/static/iphone/i18n/20090609/en.strings", 200, "text/plain; charset=utf-8", "\"Cancel\" = \"Cancel\";"},
-        {"/static/iphone/i18n/20090609/fr.strings", 200, "text/plain; charset=utf-8", "\"Add\" = \"Ajouter\";"},
+        {"/static/iphone/i18n/20090609/en.strings", 200, "text/plain; charset=utf-8",
+         "\"Cancel\" = \"Cancel\";"},
+        {"/static/iphone/i18n/20090609/fr.strings", 200, "text/plain; charset=utf-8",
+         "\"Add\" = \"Ajouter\";"},
         {"/static/iphone/i18n/20090609/de_AT.strings", 200, "text/plain", "\"Call\" = \"Anrufen\";"},
         {"/static/iphone/i18n/20090609/xx.strings", 404, "text/plain", ""},
         {"/static/iphone/canvas.html", 200, "text/html; charset=utf-8", "function cb(url, title)"},
@@ -106,10 +112,12 @@ TEST_F(AdServerTest, ClickTakesGetAndPostAndCarriesTheSearchQuery) {
     start();
     auto get = httpGet(port(), "/click/search");
     EXPECT_EQ(parseJson(get.body)["redirect_url"], base() + "/landing/search-results.html?q=");
-    auto post = httpRequest(port(), "POST", "/click/search", R"({"query":"sad trombone & co","d[gender]":"m"})",
-                            {{"Content-Type", "application/json"}});
+    auto post =
+        httpRequest(port(), "POST", "/click/search", R"({"query":"sad trombone & co","d[gender]":"m"})",
+                    {{"Content-Type", "application/json"}});
     EXPECT_EQ(post.status, 200);
-    EXPECT_EQ(parseJson(post.body)["redirect_url"], base() + "/landing/search-results.html?q=sad%20trombone%20%26%20co");
+    EXPECT_EQ(parseJson(post.body)["redirect_url"],
+              base() + "/landing/search-results.html?q=sad%20trombone%20%26%20co");
     // A body that is not JSON is still a click.
     EXPECT_EQ(httpRequest(port(), "POST", "/click/text-url", "\x01\xff").status, 200);
     EXPECT_EQ(httpRequest(port(), "PUT", "/click/text-url", "{}").status, 405);
@@ -204,12 +212,13 @@ TEST_F(AdServerTest, AnswersNameThisServerWhereverTheClientReachedIt) {
 
 TEST_F(AdServerTest, EventLogHasOneLinePerRequest) {
     auto config = TestServer::demoConfig();
-    config.eventLog = std::filesystem::temp_directory_path() / ("events-" + std::to_string(getpid()) + ".jsonl");
+    config.eventLog =
+        std::filesystem::temp_directory_path() / ("events-" + std::to_string(getpid()) + ".jsonl");
     std::filesystem::remove(config.eventLog);
     start(config);
 
-    httpRequest(port(), "GET", "/ad_source.php?s=pub&d%5Bcoord%5D=1.5,2.5&k=a%20b",
-                "", {{"User-Agent", "Pelmo/1.0"}, {"X-PENNANT-ISU", "abc123"}});
+    httpRequest(port(), "GET", "/ad_source.php?s=pub&d%5Bcoord%5D=1.5,2.5&k=a%20b", "",
+                {{"User-Agent", "Pelmo/1.0"}, {"X-PENNANT-ISU", "abc123"}});
     httpRequest(port(), "POST", "/click/banner", R"({"interactions":{}})");
     httpGet(port(), "/pixel/banner/cpm");
     httpGet(port(), "/static/iphone/img/url.png");
@@ -232,8 +241,9 @@ TEST_F(AdServerTest, EventLogHasOneLinePerRequest) {
                                      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
         kinds.push_back(event["kind"]);
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"ad_request", "click", "pixel", "asset", "strings", "canvas",
-                                               "suggest", "landing", "store", "acquisition", "admin", "not_found"}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"ad_request", "click", "pixel", "asset", "strings", "canvas",
+                                        "suggest", "landing", "store", "acquisition", "admin", "not_found"}));
 
     const auto& request = events[0];
     EXPECT_EQ(request["method"], "GET");
@@ -301,7 +311,8 @@ TEST_F(AdServerTest, InjectedBodiesAreCutOrGarbled) {
     EXPECT_EQ(garbled.body.size(), 64u);
     EXPECT_TRUE(parseJson(garbled.body).is_discarded());
 
-    ASSERT_EQ(post(R"({"path":"/static/iphone/img/url.png","status":500,"garbage":5,"count":1})").status, 200);
+    ASSERT_EQ(post(R"({"path":"/static/iphone/img/url.png","status":500,"garbage":5,"count":1})").status,
+              200);
     auto both = httpGet(port(), "/static/iphone/img/url.png");
     EXPECT_EQ(both.status, 500);
     EXPECT_EQ(both.body.size(), 5u);
@@ -310,8 +321,10 @@ TEST_F(AdServerTest, InjectedBodiesAreCutOrGarbled) {
 
 TEST_F(AdServerTest, DroppedConnectionAnswersNothing) {
     start();
-    ASSERT_EQ(httpRequest(port(), "POST", "/admin/faults", R"({"path":"/ad_source.php","drop":true,"count":1})").status,
-              200);
+    ASSERT_EQ(
+        httpRequest(port(), "POST", "/admin/faults", R"({"path":"/ad_source.php","drop":true,"count":1})")
+            .status,
+        200);
     auto dropped = httpGet(port(), "/ad_source.php?s=pub");
     EXPECT_TRUE(dropped.connected);
     EXPECT_FALSE(dropped.gotResponse);
@@ -346,8 +359,10 @@ TEST_F(AdServerTest, DelayedAnswerDoesNotHoldUpOthers) {
 
 TEST_F(AdServerTest, StoppingWithAnAnswerStillDelayedClosesItsConnection) {
     start();
-    ASSERT_EQ(httpRequest(port(), "POST", "/admin/faults", R"({"path":"/ad_source.php","delay":60,"count":1})").status,
-              200);
+    ASSERT_EQ(
+        httpRequest(port(), "POST", "/admin/faults", R"({"path":"/ad_source.php","delay":60,"count":1})")
+            .status,
+        200);
     HttpResult pending;
     std::thread client([&, port = port()] { pending = httpGet(port, "/ad_source.php?s=pub"); });
     waitUntilTaken("/ad_source.php");

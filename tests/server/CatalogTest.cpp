@@ -1,6 +1,6 @@
 // The demo catalog carries what the ad client needs, and a broken catalog is refused at start-up.
-#include "TestServer.h"
 #include "server/Catalog.h"
+#include "TestServer.h"
 #include "server/StringsTable.h"
 
 #include <cairo.h>
@@ -203,7 +203,8 @@ TEST_F(BrokenCatalogTest, RefusesWithTheFileAndTheFault) {
         {R"({"kind":"search","answer":{"6":"url","jsonp_url":"u","204":"/p"},"click":{}})", "\"20\""},
         {R"({"kind":"markup","answer":{"6":"url","jsonp_url":"u","markup":[]},"click":{}})", "\"markup\""},
         {R"({"kind":"flash","answer":{"6":"url","jsonp_url":"u"},"click":{}})", "unknown kind"},
-        {R"({"kind":"text","answer":{"6":"url","jsonp_url":"u","text":"t","204":7},"click":{}})", "must be a string"},
+        {R"({"kind":"text","answer":{"6":"url","jsonp_url":"u","text":"t","204":7},"click":{}})",
+         "must be a string"},
         {R"({"kind":"text","weight":-1,"answer":{"6":"url","jsonp_url":"u","text":"t","204":"/p"},"click":{}})",
          "\"weight\""},
         {R"({"kind":"text","answer":{"6":"url","jsonp_url":"u","text":"t","204":"/p"}})", "\"click\""},

@@ -3,9 +3,9 @@
 #include "TestServer.h"
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/wait.h>
@@ -60,7 +60,8 @@ TEST(ExecutableTest, PrintsWhereItListensServesAndStopsOnTerm) {
     char line[256] = {};
     ASSERT_TRUE(fgets(line, sizeof line, child.out));
     std::cmatch match;
-    ASSERT_TRUE(std::regex_match(line, match, std::regex("listening on http://127\\.0\\.0\\.1:(\\d+)\n"))) << line;
+    ASSERT_TRUE(std::regex_match(line, match, std::regex("listening on http://127\\.0\\.0\\.1:(\\d+)\n")))
+        << line;
     int port = std::stoi(match[1]);
     EXPECT_GT(port, 0);
 

@@ -7,7 +7,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-HttpResult httpRequest(int port, const std::string& method, const std::string& target, const std::string& body,
+HttpResult httpRequest(int port, const std::string& method, const std::string& target,
+                       const std::string& body,
                        const std::vector<std::pair<std::string, std::string>>& extraHeaders) {
     HttpResult result;
     int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -20,7 +20,8 @@ struct HttpResult {
     }
 };
 
-HttpResult httpRequest(int port, const std::string& method, const std::string& target, const std::string& body = "",
+HttpResult httpRequest(int port, const std::string& method, const std::string& target,
+                       const std::string& body = "",
                        const std::vector<std::pair<std::string, std::string>>& extraHeaders = {});
 inline HttpResult httpGet(int port, const std::string& target) {
     return httpRequest(port, "GET", target);

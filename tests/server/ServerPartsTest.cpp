@@ -14,15 +14,16 @@
 using namespace adserver;
 
 TEST(QueryStringTest, DecodesPairsAsTheClientWritesThem) {
-    auto query = QueryString::parse("s=pub1&d%5Bcoord%5D=1.5,2.5&k=a%20b&plus=c++&empty=&bare&s=pub2&bad=%zz&&");
+    auto query =
+        QueryString::parse("s=pub1&d%5Bcoord%5D=1.5,2.5&k=a%20b&plus=c++&empty=&bare&s=pub2&bad=%zz&&");
     std::map<std::string, std::string> expected = {
-        {"s", "pub2"},                // the later pair wins
-        {"d[coord]", "1.5,2.5"},      // escaped brackets in keys
+        {"s", "pub2"},           // the later pair wins
+        {"d[coord]", "1.5,2.5"}, // escaped brackets in keys
         {"k", "a b"},
-        {"plus", "c++"},              // a plus is a plus, not a space
+        {"plus", "c++"}, // a plus is a plus, not a space
         {"empty", ""},
         {"bare", ""},
-        {"bad", "%zz"},               // kept as sent rather than lost
+        {"bad", "%zz"}, // kept as sent rather than lost
     };
     EXPECT_EQ(query, expected);
     EXPECT_EQ(QueryString::percentEncode("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
@@ -151,13 +152,14 @@ TEST(PlaceholdersTest, FillsStringsAtAnyDepthOnce) {
     auto document = nlohmann::json::parse(
         R"({"{base}": "{base}/x", "list": ["{id}", 3, "{nope} {base"], "deep": {"u": "a{base}b{base}"}})");
     auto filled = placeholders.apply(document);
-    EXPECT_EQ(filled, nlohmann::json::parse(R"({"{base}": "http://h:1/x", "list": ["{base}", 3, "{nope} {base"],
+    EXPECT_EQ(filled,
+              nlohmann::json::parse(R"({"{base}": "http://h:1/x", "list": ["{base}", 3, "{nope} {base"],
                                                 "deep": {"u": "ahttp://h:1bhttp://h:1"}})"));
 }
 
 TEST(ServerOptionsTest, ReadsTheCommandLine) {
-    auto options = ServerOptions::parse({"--port", "0", "--catalog=/c", "--event-log", "/tmp/e.jsonl", "--bind",
-                                         "0.0.0.0", "--fault", "/ad_source.php:drop", "--base-url",
+    auto options = ServerOptions::parse({"--port", "0", "--catalog=/c", "--event-log", "/tmp/e.jsonl",
+                                         "--bind", "0.0.0.0", "--fault", "/ad_source.php:drop", "--base-url",
                                          "http://ads.example/"},
                                         "/default");
     EXPECT_EQ(options.config.port, 0);
@@ -173,8 +175,12 @@ TEST(ServerOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(defaults.config.catalog, "/default");
     EXPECT_EQ(defaults.config.bind, "127.0.0.1");
 
-    for (auto bad : std::vector<std::vector<std::string>>{
-             {"--port"}, {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--fault", "nope"}, {"--what"}}) {
+    for (auto bad : std::vector<std::vector<std::string>>{{"--port"},
+                                                          {"--port", "65536"},
+                                                          {"--port", "-1"},
+                                                          {"--port", "80x"},
+                                                          {"--fault", "nope"},
+                                                          {"--what"}}) {
         EXPECT_THROW(ServerOptions::parse(bad, "/d"), std::invalid_argument) << bad[0];
     }
 }
