@@ -1,5 +1,6 @@
 #include "platform/ui/Compositor.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/animation/Layer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
@@ -20,7 +21,17 @@ Compositor& Compositor::shared() {
     return *compositor;
 }
 
-Compositor::Compositor() { invalidateAll(); }
+Compositor::Compositor() {
+    invalidateAll();
+    // While layers animate, each animation frame repaints the screen from the presentation
+    // values; one more frame after the last animation ends shows the model values again.
+    anim::Animator::shared().setFrameCallback([this](double) {
+        bool animating = anim::Animator::shared().isAnimating();
+        if (animating || m_wasAnimating)
+            invalidateAll();
+        m_wasAnimating = animating;
+    });
+}
 
 void Compositor::setScale(double scale) {
     if (scale == m_scale)
@@ -115,9 +126,10 @@ void updateBackingStore(View& view, std::shared_ptr<gfx::Image>& store, double s
 
 } // namespace
 
-void Compositor::drawView(gfx::Context& context, View& view, double time) {
-    const anim::LayerState state =
-        view.layer().hasAnimations() ? view.layer().presentation(time) : view.layer().model();
+void Compositor::drawView(gfx::Context& context, View& view, double time, Values values) {
+    const anim::LayerState state = values == Values::Presentation && view.layer().hasAnimations()
+                                       ? view.layer().presentation(time)
+                                       : view.layer().model();
     if (state.hidden || state.opacity <= 0)
         return;
     cairo_t* cr = context.cairo();
@@ -134,6 +146,12 @@ void Compositor::drawView(gfx::Context& context, View& view, double time) {
     gfx::Rect visible(x1, y1, x2 - x1, y2 - y1);
     bool clips = view.clipsToBounds();
     if (clips && !visible.intersects(b)) {
+        context.restoreState();
+        return;
+    }
+
+    if (const View::TransitionState* transition = view.transitionState()) {
+        drawTransition(context, *transition, b, time);
         context.restoreState();
         return;
     }
@@ -155,7 +173,7 @@ void Compositor::drawView(gfx::Context& context, View& view, double time) {
     // Subviews may be added or removed by nothing during drawing, but keep them alive anyway.
     auto subviews = view.subviews();
     for (auto& child : subviews)
-        drawView(context, *child, time);
+        drawView(context, *child, time, values);
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, state.opacity);
@@ -163,19 +181,37 @@ void Compositor::drawView(gfx::Context& context, View& view, double time) {
     context.restoreState();
 }
 
-std::shared_ptr<gfx::Image> Compositor::renderView(View& view, double scale) {
+void Compositor::drawTransition(gfx::Context& context, const View::TransitionState& transition,
+                                const gfx::Rect& bounds, double time) {
+    double progress = transition.duration > 0 ? (time - transition.start) / transition.duration : 1;
+    anim::FlipTransition::Frame frame = transition.flip(progress);
+    const auto& image = frame.showNew ? transition.to : transition.from;
+    if (!image)
+        return;
+    // The turn about the vertical centre line; the perspective is left out of the flat picture.
+    context.saveState();
+    context.translate(bounds.midX(), bounds.midY());
+    context.concat(frame.transform.toAffine());
+    context.translate(-bounds.midX(), -bounds.midY());
+    context.drawImage(*image, bounds);
+    context.restoreState();
+}
+
+std::shared_ptr<gfx::Image> Compositor::renderView(View& view, double scale, Values values) {
     gfx::Rect b = view.bounds();
     return gfx::Image::render(b.size(), scale, [&](gfx::Context& context) {
         // Draw the view as in its own bounds: undo its placement in the superview.
         gfx::AffineTransform placement = view.transformToSuperview();
         context.translate(-b.x, -b.y);
         context.concat(placement.inverted());
-        drawView(context, view, core::RunLoop::main().now());
+        drawView(context, view, core::RunLoop::main().now(), values);
     });
 }
 
 void Compositor::drawStatusBar(gfx::Context& context) {
     gfx::Rect bar(0, 0, Screen::kWidth, Screen::kStatusBarHeight);
+    context.saveState();
+    context.clipToRect(bar);
     context.drawLinearGradient(gfx::Gradient::twoStop(gfx::Color::gray(0.35), gfx::Color::gray(0.12)), {0, 0},
                                {0, bar.height}, {true, true});
     context.setFillColor(gfx::Color::white());
@@ -188,6 +224,7 @@ void Compositor::drawStatusBar(gfx::Context& context) {
     context.strokeRect({Screen::kWidth - 30.5, 5.5, 22, 9});
     context.fillRect({Screen::kWidth - 8, 8, 2, 4});
     context.fillRect({Screen::kWidth - 29, 7, 17, 6});
+    context.restoreState();
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,10 +44,12 @@ public:
     std::shared_ptr<gfx::Image> screenImage();
     std::uint64_t framesRendered() const noexcept { return m_framesRendered; }
 
-    // A picture of one view and its subviews at their current presentation, in the view's bounds.
-    std::shared_ptr<gfx::Image> renderView(View& view, double scale = 1);
+    // A picture of one view and its subviews in the view's bounds: as shown now, or with the
+    // model values (what running animations lead to).
+    enum class Values { Presentation, Model };
+    std::shared_ptr<gfx::Image> renderView(View& view, double scale = 1, Values values = Values::Presentation);
     // Draws a view tree into any context whose user space is the view's superview's space.
-    void drawView(gfx::Context& context, View& view, double time);
+    void drawView(gfx::Context& context, View& view, double time, Values values = Values::Presentation);
 
     // Drops the screen image and damage (tests).
     void reset();
@@ -55,10 +58,13 @@ private:
     Compositor();
     void requestFrame();
     void drawStatusBar(gfx::Context& context);
+    void drawTransition(gfx::Context& context, const View::TransitionState& transition, const gfx::Rect& bounds,
+                        double time);
 
     double m_scale = 1;
     gfx::Rect m_damage;
     bool m_frameRequested = false;
+    bool m_wasAnimating = false;
     std::function<void()> m_frameRequest;
     std::shared_ptr<gfx::Image> m_screen;
     std::uint64_t m_framesRendered = 0;

@@ -3,6 +3,7 @@
 #include "platform/animation/Layer.h"
 #include "platform/graphics/Context.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -43,6 +44,8 @@ gfx::Rect View::frame() const {
 
 void View::setFrame(const gfx::Rect& frame) {
     gfx::Size oldSize = bounds().size();
+    ViewAnimation::willChange(*this, "position");
+    ViewAnimation::willChange(*this, "bounds");
     changeOnScreen(*this, [&] {
         if (m_layer->transform().isIdentity()) {
             m_layer->setFrame(frame);
@@ -61,6 +64,7 @@ gfx::Rect View::bounds() const { return m_layer->bounds(); }
 
 void View::setBounds(const gfx::Rect& bounds) {
     gfx::Size oldSize = this->bounds().size();
+    ViewAnimation::willChange(*this, "bounds");
     changeOnScreen(*this, [&] { m_layer->setBounds(bounds); });
     if (oldSize != bounds.size())
         setNeedsDisplay();
@@ -70,12 +74,14 @@ void View::setBounds(const gfx::Rect& bounds) {
 gfx::Point View::center() const { return m_layer->position(); }
 
 void View::setCenter(const gfx::Point& center) {
+    ViewAnimation::willChange(*this, "position");
     changeOnScreen(*this, [&] { m_layer->setPosition(center); });
 }
 
 gfx::AffineTransform View::transform() const { return m_layer->transform().toAffine(); }
 
 void View::setTransform(const gfx::AffineTransform& transform) {
+    ViewAnimation::willChange(*this, "transform");
     changeOnScreen(*this, [&] { m_layer->setTransform(anim::Transform3D::makeAffine(transform)); });
 }
 
@@ -103,6 +109,7 @@ void View::setAlpha(double alpha) {
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (alpha == this->alpha())
         return;
+    ViewAnimation::willChange(*this, "opacity");
     m_layer->setOpacity(alpha);
     invalidateOnScreen();
 }
@@ -115,6 +122,7 @@ std::optional<gfx::Color> View::backgroundColor() const {
 }
 
 void View::setBackgroundColor(std::optional<gfx::Color> color) {
+    ViewAnimation::willChange(*this, "backgroundColor");
     m_layer->setBackgroundColor(color.value_or(gfx::Color::clear()));
     invalidateOnScreen();
 }
@@ -387,6 +395,20 @@ void View::invalidateOnScreen() {
     gfx::Rect inWindow = convertRectToView(extent(*this), nullptr);
     gfx::Rect onScreen = win->transformToSuperview().apply(inWindow);
     Compositor::shared().invalidateRect(onScreen.inset(-1, -1));
+}
+
+void View::beginTransition(std::shared_ptr<gfx::Image> from, std::shared_ptr<gfx::Image> to,
+                           anim::FlipTransition flip, double start, double duration) {
+    m_transition = std::make_unique<TransitionState>(
+        TransitionState{std::move(from), std::move(to), flip, start, duration});
+    invalidateOnScreen();
+}
+
+void View::endTransition() {
+    if (!m_transition)
+        return;
+    m_transition.reset();
+    invalidateOnScreen();
 }
 
 } // namespace ui

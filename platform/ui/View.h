@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/animation/FlipTransition.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Responder.h"
@@ -142,6 +143,20 @@ public:
     // Marks the part of the screen this view covers as changed (compositor damage).
     void invalidateOnScreen();
 
+    // A running transition: the compositor shows the old picture turning into the new one in
+    // place of the view's content and subviews.
+    struct TransitionState {
+        std::shared_ptr<gfx::Image> from;
+        std::shared_ptr<gfx::Image> to;
+        anim::FlipTransition flip;
+        double start = 0;
+        double duration = 0;
+    };
+    void beginTransition(std::shared_ptr<gfx::Image> from, std::shared_ptr<gfx::Image> to, anim::FlipTransition flip,
+                         double start, double duration);
+    void endTransition();
+    const TransitionState* transitionState() const { return m_transition.get(); }
+
 private:
     friend class Compositor;
     void resizeSubviews(const gfx::Size& oldSize);
@@ -162,6 +177,7 @@ private:
     bool m_needsLayout = true;
     // The compositor's copy of what drawRect drew, at the screen's scale.
     std::shared_ptr<gfx::Image> m_backingStore;
+    std::unique_ptr<TransitionState> m_transition;
 };
 
 } // namespace ui
