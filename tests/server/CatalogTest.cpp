@@ -1,6 +1,7 @@
 // The demo catalog carries what the ad client needs, and a broken catalog is refused at start-up.
 #include "server/Catalog.h"
 #include "TestServer.h"
+#include "platform/foundation/PropertyList.h"
 #include "server/StringsTable.h"
 
 #include <cairo.h>
@@ -160,6 +161,22 @@ TEST(DemoCatalogTest, EveryStringTableTranslatesEveryKeySafely) {
     }
     EXPECT_TRUE(languages.count("en"));
     EXPECT_GE(languages.size(), 3u);
+}
+
+TEST(DemoCatalogTest, TheClientsOwnReaderReadsEveryStringTableAlike) {
+    for (const auto& entry : std::filesystem::directory_iterator(kStatic / Catalog::kStringsFolder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string text = readText(entry.path());
+        auto ours = StringsTable::parse(text);
+        auto theirs = core::PropertyList::read(core::Data::fromString(text));
+        ASSERT_TRUE(theirs && theirs->isDictionary());
+        EXPECT_EQ(theirs->dictionary().size(), ours.entries.size());
+        for (const auto& [key, value] : ours.entries) {
+            const core::Value* read = theirs->dictionary().find(std::string_view(key));
+            ASSERT_TRUE(read && read->isString()) << key;
+            EXPECT_EQ(read->utf8(), value);
+        }
+    }
 }
 
 class BrokenCatalogTest : public ::testing::Test {
