@@ -1,0 +1,129 @@
+// Compositing cost of the soundboard screen, and launch time to the first frame.
+#include "platform/animation/Animator.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A window like the soundboard's: sixteen gradient buttons with titles on a dark background.
+struct Board {
+    std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, 320, 480});
+    std::vector<std::shared_ptr<ui::Button>> buttons;
+    Board() {
+        core::RunLoop::main().useManualClock(1000);
+        ui::Application::shared().reset();
+        ui::Application::shared().setStatusBarHidden(true, false);
+        window->setBackgroundColor(gfx::Color::rgba(0.12, 0.13, 0.19));
+        for (int i = 0; i < 16; ++i) {
+            auto b = ui::Button::create({10 + (i % 4) * 77.0, 10 + (i / 4) * 117.0, 69, 109});
+            b->setTitle("Clip " + std::to_string(i));
+            b->setFaceColors(gfx::Color::rgba(1, 0.54, 0.4), gfx::Color::rgba(0.9, 0.29, 0.1));
+            b->setCornerRadius(14);
+            window->addSubview(b);
+            buttons.push_back(b);
+        }
+        window->makeKeyAndVisible();
+        ui::Compositor::shared().reset();
+        ui::Compositor::shared().renderFrame();
+    }
+    ~Board() { ui::Application::shared().reset(); }
+};
+
+void BM_FrameWhenOneButtonHighlights(benchmark::State& state) {
+    Board board;
+    auto& compositor = ui::Compositor::shared();
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        board.buttons[5]->setHighlighted(on);
+        benchmark::DoNotOptimize(compositor.renderFrame());
+    }
+}
+BENCHMARK(BM_FrameWhenOneButtonHighlights)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWhenNothingChanges(benchmark::State& state) {
+    Board board;
+    auto& compositor = ui::Compositor::shared();
+    auto before = compositor.framesRendered();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compositor.renderFrame());
+    state.counters["frames_drawn"] = double(compositor.framesRendered() - before);
+}
+BENCHMARK(BM_FrameWhenNothingChanges)->Unit(benchmark::kNanosecond);
+
+void BM_FullScreenFrame(benchmark::State& state) {
+    Board board;
+    auto& compositor = ui::Compositor::shared();
+    for (auto _ : state) {
+        compositor.invalidateAll();
+        benchmark::DoNotOptimize(compositor.renderFrame());
+    }
+}
+BENCHMARK(BM_FullScreenFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameDuringFlip(benchmark::State& state) {
+    Board board;
+    auto& compositor = ui::Compositor::shared();
+    auto banner = ui::View::create({0, 0, 320, 48});
+    banner->setBackgroundColor(gfx::Color::black());
+    board.window->addSubview(banner);
+    auto& loop = core::RunLoop::main();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::ViewAnimation::beginAnimations("flip");
+        ui::ViewAnimation::setAnimationDuration(0.7);
+        ui::ViewAnimation::setAnimationTransition(ui::ViewAnimation::Transition::FlipFromRight, banner, true);
+        ui::ViewAnimation::commitAnimations();
+        loop.advance(0.3);
+        state.ResumeTiming();
+        compositor.invalidateAll();
+        benchmark::DoNotOptimize(compositor.renderFrame());
+        state.PauseTiming();
+        loop.advance(0.5);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FrameDuringFlip)->Unit(benchmark::kMicrosecond);
+
+#ifdef PELMO_EXECUTABLE
+// Process start to the first screenshot, headless (includes loading the sixteen clips).
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+    gchar* dir = g_dir_make_tmp("pelmo-bench-XXXXXX", nullptr);
+    std::string script = std::string(dir) + "/s.txt";
+    std::string shot = std::string(dir) + "/first.png";
+    std::string text = "screenshot " + shot + "\nquit\n";
+    g_file_set_contents(script.c_str(), text.c_str(), -1, nullptr);
+    std::string container = std::string(dir) + "/container";
+    for (auto _ : state) {
+        const gchar* argv[] = {PELMO_EXECUTABLE, "--headless", "--script", script.c_str(), "--container",
+                               container.c_str(), "--resources", PELMO_RESOURCES_DIR, nullptr};
+        gint status = 0;
+        g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
+                     nullptr, nullptr, &status, nullptr);
+    }
+    gchar* rm[] = {const_cast<gchar*>("rm"), const_cast<gchar*>("-rf"), dir, nullptr};
+    g_spawn_sync(nullptr, rm, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_free(dir);
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("PELMO_AUDIO_DRIVER", "dummy", 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
