@@ -148,6 +148,11 @@ void CJSONSerializer::appendString(std::u16string& out, std::u16string_view text
         case 0x0A: escape = "\\n"; break;
         case 0x0D: escape = "\\r"; break;
         case 0x09: escape = "\\t"; break;
+        case 0x0000:
+            // Zero bytes among the first four would make a reader take the text for UTF-16 or
+            // UTF-32, so a NUL is the one control character that is escaped.
+            escape = "\\u0000";
+            break;
         default:
             if (c >= 0xD800 && c <= 0xDFFF) {
                 const bool pairedHigh = c <= 0xDBFF && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF;

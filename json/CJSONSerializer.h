@@ -11,8 +11,9 @@
 // Writes values as compact JSON text: no whitespace, booleans as true/false, integers as plain
 // digits, other numbers in the shortest form that reads back exactly, and strings with the
 // escapes \\ \" \/ \b \f \n \r \t. Other characters, control characters and non-ASCII included,
-// are written as they are, except an unpaired surrogate: it has no UTF-8 form, so it is written
-// as a \u escape rather than lost when the text is encoded for sending.
+// are written as they are, with two exceptions written as \u escapes: an unpaired surrogate,
+// which has no UTF-8 form and would be lost when the text is encoded for sending, and U+0000,
+// whose zero byte would make a reader take the text for UTF-16 or UTF-32.
 //
 // A value that cannot be written throws CJSONSerializerException: a number that is not finite
 // ("Could not serialize object 'inf'"), binary data that is not UTF-8, or a kind the operation

@@ -7,6 +7,14 @@
 
 namespace core {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELMO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELMO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // Freed array and dictionary blocks (all of one size) kept per thread for reuse, up to a bound.
@@ -17,7 +25,7 @@ public:
     static constexpr std::size_t kBlockSize = 32;
 
     static void* allocate(std::size_t size) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(PELMO_ADDRESS_SANITIZER)
         Cache& c = cache();
         if (size <= kBlockSize && c.head) {
             Node* node = c.head;
@@ -30,7 +38,7 @@ public:
     }
 
     static void release(void* block) noexcept {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(PELMO_ADDRESS_SANITIZER)
         Cache& c = cache();
         if (c.count < kMaximumCached) {
             auto* node = static_cast<Node*>(block);

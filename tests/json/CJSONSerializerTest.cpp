@@ -38,6 +38,8 @@ TEST(CJSONSerializer, WritesCompactText) {
         {text(u"\r\n\t\b\f"), "\"\\r\\n\\t\\b\\f\""},
         {text(u"\u0001\u00e9\U0001D11E"), "\"\x01\xC3\xA9\xF0\x9D\x84\x9E\""},  // written as they are
         {text(u"x\xD800y\xDC00"), "\"x\\ud800y\\udc00\""},  // unpaired surrogates are escaped
+        // and NUL: "\0:\0" written raw would start with zero bytes that read as UTF-16
+        {text(std::u16string_view(u"\0:\0", 3)), "\"\\u0000:\\u0000\""},
         {core::Value(core::Value::Array{shared, shared, shared}), "[\"same\",\"same\",\"same\"]"},
         {core::Value(core::Value::Array{}), "[]"},
         {core::Value(core::Dictionary{}), "{}"},
