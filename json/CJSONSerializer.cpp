@@ -118,16 +118,21 @@ void CJSONSerializer::appendNumber(std::u16string& out, const core::Value& numbe
     if (!number.isNumber())
         cannotSerializeType(number.kind());
     const double value = number.number();
-    // Small integers are by far the most common: write them without the general conversion.
-    if (value >= 0 && value < 1e15 && value == static_cast<double>(static_cast<long long>(value))) {
-        char buffer[24];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-        if (value != 0 || !std::signbit(value)) {
-            appendAscii(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
-            return;
-        }
+    if (!std::isfinite(value) || (value == 0 && std::signbit(value))) {
+        appendAscii(out, numberText(value));  // throws for the non-finite; "-0"
+        return;
     }
-    appendAscii(out, numberText(value));
+    char buffer[64];
+    std::to_chars_result result;
+    if (value == std::trunc(value) && std::fabs(value) < kTwoTo53)
+        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    else
+        result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // The reader takes no plus sign in a number, so an exponent is written without it.
+    for (const char* c = buffer; c < result.ptr; ++c) {
+        if (*c != '+')
+            out.push_back(static_cast<char16_t>(*c));
+    }
 }
 
 void CJSONSerializer::appendString(std::u16string& out, std::u16string_view text) {
