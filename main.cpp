@@ -1,7 +1,34 @@
 #include "Classes/ClassRegistry.h"
+#include "ads/core/PennantConfiguration.h"
 #include "platform/host/ApplicationMain.h"
+#include "platform/host/Options.h"
+#include "platform/location/LocationSource.h"
+
+namespace {
+
+// The ad client's settings from the command line: where the ad network is, and where the
+// device pretends to be.
+bool configureAdClient(const host::Options& options, std::string& error) {
+    auto& configuration = PennantConfiguration::shared();
+    if (options.adServer)
+        configuration.setAdServer(*options.adServer);
+    if (options.requestHost)
+        configuration.setRequestHost(*options.requestHost);
+    if (options.staticHost)
+        configuration.setStaticHost(*options.staticHost);
+    auto& location = geo::LocationSource::shared();
+    std::optional<core::Error> problem =
+        options.location ? location.configure(*options.location) : location.configureFromSettings();
+    if (problem) {
+        error = "bad location: " + problem->description.value_or("unreadable");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     registerPelmoClasses();
-    return host::ApplicationMain(argc, argv);
+    return host::ApplicationMain(argc, argv, configureAdClient);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ads/core/PennantDelegate.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InterfaceObject.h"
@@ -10,11 +11,15 @@ namespace ui {
 class Window;
 }
 class PelmoViewController;
+class PennantView;
 
 // The application delegate: created by the main interface file with its window and the
-// soundboard controller; when launching finishes it shows the soundboard and hides the status bar.
+// soundboard controller; when launching finishes it shows the soundboard, asks for the ad
+// banner and hides the status bar. It hosts the banner as the ad client's delegate: the banner
+// goes into the window when the first ad arrives and gets a fresh ad every 60 seconds.
 class PelmoAppDelegate : public ui::ApplicationDelegate,
                          public ui::InterfaceObject,
+                         public PennantDelegate,
                          public std::enable_shared_from_this<PelmoAppDelegate> {
 public:
     PelmoAppDelegate() = default;
@@ -30,14 +35,28 @@ public:
     }
 
     bool setOutlet(const std::string& name, const ui::Outlet& value) override;
+    // "hostsBanner": false when the interface places the banner itself (an ad controller).
+    void configure(const core::Value& entry) override;
 
-protected:
-    // Launch step 3: asking for the banner. The banner arrives with the ad client.
-    virtual void requestBanner() {}
+    static constexpr const char* kPublisherId = "c37d9e12b5f0a64";
+    static constexpr double kRefreshInterval = 60.0;
+
+    // The ad client's questions.
+    std::optional<std::string> publisherId() override { return kPublisherId; }
+    std::optional<gfx::Color> adBackgroundColor() override { return gfx::Color(0, 0, 0, 1); }
+    bool mayAskForLocation() override { return true; }
+    void didReceiveAd(PennantView& view) override;
+    void didFailToReceiveAd(PennantView& view) override;
+
+    void refreshAd(core::Timer& timer);
+    const std::shared_ptr<PennantView>& pennantAd() const { return m_pennantAd; }
+    const std::shared_ptr<core::Timer>& autoslider() const { return m_autoslider; }
 
 private:
     std::shared_ptr<ui::Window> m_window;
     std::shared_ptr<PelmoViewController> m_viewController;
+    std::shared_ptr<PennantView> m_pennantAd;
+    bool m_hostsBanner = true;
     // Not owned: the run loop keeps a scheduled timer alive; kept to invalidate it.
     std::shared_ptr<core::Timer> m_autoslider;
 };

@@ -1,6 +1,7 @@
 #include "Classes/PelmoViewController.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/View.h"
 
@@ -26,7 +27,9 @@ void PelmoViewController::loadView() {
     // The screen's layout lives in its interface file, which sets our view outlet.
     auto self = std::dynamic_pointer_cast<ui::InterfaceObject>(
         std::static_pointer_cast<PelmoViewController>(shared_from_this()));
-    if (!ui::InterfaceLoader::load("PelmoViewController", self))
+    if (auto loaded = ui::InterfaceLoader::load(m_nibName, self))
+        m_nibObjects = std::move(loaded->topLevel);
+    else
         ui::ViewController::loadView();
 }
 
@@ -67,6 +70,11 @@ bool PelmoViewController::setOutlet(const std::string& name, const ui::Outlet& v
         return false;
     setView(value.view);
     return true;
+}
+
+void PelmoViewController::configure(const core::Value& entry) {
+    if (entry["nibName"].isString())
+        m_nibName = entry["nibName"].utf8();
 }
 
 bool PelmoViewController::hasAction(const std::string& name) const {

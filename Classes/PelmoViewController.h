@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <array>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -52,9 +53,15 @@ public:
     bool setOutlet(const std::string& name, const ui::Outlet& value) override;
     bool performAction(const std::string& name, ui::Control& sender) override;
     bool hasAction(const std::string& name) const override;
+    // "nibName": the interface file of the screen (default "PelmoViewController").
+    void configure(const core::Value& entry) override;
 
 private:
     void play(std::size_t clip);
+
+    std::string m_nibName = "PelmoViewController";
+    // Objects the screen's interface file made (an ad controller, for one); kept with the screen.
+    std::vector<ui::Outlet> m_nibObjects;
 
     // Declared clip by clip in table order: URL, then sound.
     std::array<std::optional<std::string>, kClipCount> m_fileURLRef;

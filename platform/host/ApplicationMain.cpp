@@ -112,7 +112,9 @@ int ApplicationMain(int argc, char** argv,
     // The main interface file creates the delegate, the window and the first controller.
     std::string nib = options.interface.value_or("");
     if (nib.empty()) {
-        nib = core::Bundle::main().infoString("NSMainNibFile").value_or("MainWindow");
+        // A setting may choose another variant of the main interface.
+        nib = core::UserDefaults::standard().string("PelmoMainInterface").value_or(
+            core::Bundle::main().infoString("NSMainNibFile").value_or("MainWindow"));
     }
     auto owner = std::make_shared<ApplicationOwner>();
     core::Error loadError;

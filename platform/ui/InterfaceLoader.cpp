@@ -133,6 +133,7 @@ private:
         auto& reg = registry();
         if (auto it = reg.objects.find(className); it != reg.objects.end()) {
             outlet.object = it->second();
+            outlet.object->configure(item);
         } else if (auto vit = reg.views.find(className); vit != reg.views.end()) {
             outlet.view = vit->second();
             if (!configureView(*outlet.view, item))

@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+namespace core {
+class Value;
+}
+
 namespace ui {
 
 class Control;
@@ -25,6 +29,8 @@ public:
     virtual bool performAction(const std::string& /*name*/, Control& /*sender*/) { return false; }
     virtual bool hasAction(const std::string& /*name*/) const { return false; }
     virtual void awakeFromNib() {}
+    // The object's entry in the file, for settings of its own beyond "id" and "class".
+    virtual void configure(const core::Value& /*entry*/) {}
 };
 
 } // namespace ui

@@ -1,0 +1,169 @@
+#include "ads/core/PennantController.h"
+
+#include "ads/core/PennantAd.h"
+#include "ads/core/PennantAdView.h"
+#include "ads/core/PennantView.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/ViewAnimation.h"
+
+std::shared_ptr<PennantController> PennantController::create() {
+    return std::shared_ptr<PennantController>(new PennantController());
+}
+
+PennantController::~PennantController() {
+    dropAd(m_currentlyDisplayedAd);
+    dropAd(m_loadingAd);
+    m_lastRequestForFreshAd.reset();
+}
+
+void PennantController::dropAd(std::shared_ptr<PennantAd>& ad) {
+    if (!ad)
+        return;
+    // The ad may still be loading: it must tell nobody anything any more.
+    ad->setDelegate({});
+    ad->setAdDelegate({});
+    ad.reset();
+}
+
+void PennantController::startFirstAdRequest() { m_currentlyDisplayedAd = createAdWithInitiatedAdRequest(); }
+
+void PennantController::requestFreshAd() {
+    core::Date now = core::Date::now();
+    if (m_lastRequestForFreshAd && m_lastRequestForFreshAd->timeIntervalSince(now) > -kFreshAdInterval)
+        return;
+    m_lastRequestForFreshAd = now;
+    if (m_currentlyDisplayedAd && m_currentlyDisplayedAd->medium() == PennantAd::ImageBanner)
+        return;
+    // A fresh ad still loading from an earlier request is given up for the new one.
+    dropAd(m_loadingAd);
+    m_loadingAd = createAdWithInitiatedAdRequest();
+}
+
+gfx::Size PennantController::adSize() {
+    auto banner = view();
+    return banner ? banner->bounds().size() : gfx::Size(320, 48);
+}
+
+std::shared_ptr<PennantAd> PennantController::createAdWithInitiatedAdRequest() {
+    auto ad = PennantAd::create(0);
+    ad->setDelegate(m_delegate);
+    ad->setAdDelegate(weak_from_this());
+    ad->request();
+    return ad;
+}
+
+std::shared_ptr<PennantAdView> PennantController::createSingleAdViewWithAd(const std::shared_ptr<PennantAd>& ad) {
+    auto banner = view();
+    if (!banner)
+        return nullptr;
+    // Image banners are drawn by the text banner view.
+    int kind = ad->medium() == PennantAd::SearchAd ? PennantAd::SearchAd : PennantAd::TextAd;
+    auto adView = PennantAdViewFactory::make(kind, banner->bounds());
+    if (!adView && kind == PennantAd::SearchAd)
+        adView = PennantAdViewFactory::make(PennantAd::TextAd, banner->bounds());
+    if (!adView)
+        return nullptr;
+    adView->setAd(ad);
+    adView->setController(weak_from_this());
+    return adView;
+}
+
+std::shared_ptr<PennantAdView> PennantController::shownAdView() const {
+    auto banner = view();
+    if (!banner)
+        return nullptr;
+    for (const auto& subview : banner->subviews()) {
+        if (subview->tag() == kShownAdTag)
+            return std::dynamic_pointer_cast<PennantAdView>(subview);
+    }
+    return nullptr;
+}
+
+void PennantController::adDidLoad(PennantAd& ad) {
+    auto protector = shared_from_this();
+    auto banner = view();
+    if (m_currentlyDisplayedAd.get() == &ad) {
+        if (auto host = delegate(); host && banner)
+            host->didReceiveAd(*banner);
+        banner = view();
+        if (!banner)
+            return;
+        if (auto adView = createSingleAdViewWithAd(m_currentlyDisplayedAd)) {
+            adView->view()->setTag(kShownAdTag);
+            banner->addSubview(adView->view());
+        }
+    } else if (m_loadingAd.get() == &ad) {
+        std::shared_ptr<ui::View> oldView;
+        if (auto old = shownAdView())
+            oldView = old->view();
+        auto newView = createSingleAdViewWithAd(m_loadingAd);
+        if (banner && newView) {
+            newView->view()->setTag(kShownAdTag);
+            if (oldView)
+                oldView->setTag(0);
+            std::weak_ptr<PennantController> weakSelf = weak_from_this();
+            ui::ViewAnimation::beginAnimations("newPennantAd", oldView);
+            ui::ViewAnimation::setAnimationDuration(kFlipDuration);
+            ui::ViewAnimation::setAnimationTransition(ui::ViewAnimation::Transition::FlipFromRight, banner, true);
+            ui::ViewAnimation::setAnimationDidStop(
+                [weakSelf](const std::string& name, bool finished, const std::shared_ptr<void>& context) {
+                    if (auto self = weakSelf.lock())
+                        self->newAdAnimationDidStop(name, finished, context);
+                    else if (auto old = std::static_pointer_cast<ui::View>(context))
+                        old->removeFromSuperview();
+                });
+            banner->addSubview(newView->view());
+            if (oldView)
+                oldView->removeFromSuperview();
+            ui::ViewAnimation::commitAnimations();
+        }
+        dropAd(m_currentlyDisplayedAd);
+        m_currentlyDisplayedAd = std::move(m_loadingAd);
+    }
+}
+
+void PennantController::adDidFailToLoad(PennantAd& ad) {
+    auto protector = shared_from_this();
+    if (m_currentlyDisplayedAd.get() == &ad) {
+        if (auto host = delegate(); host)
+            if (auto banner = view())
+                host->didFailToReceiveAd(*banner);
+        dropAd(m_currentlyDisplayedAd);
+    } else if (m_loadingAd.get() == &ad) {
+        dropAd(m_loadingAd);
+    }
+}
+
+void PennantController::newAdAnimationDidStop(const std::string& /*animationID*/, bool /*finished*/,
+                                              const std::shared_ptr<void>& context) {
+    // The context is the old view; it was taken out of the banner when the flip began.
+    if (auto old = std::static_pointer_cast<ui::View>(context))
+        old->removeFromSuperview();
+}
+
+void PennantController::restoreAdAfterClickAnimationIfPossibleForAd(const PennantAd& ad) {
+    auto shown = shownAdView();
+    if (shown && shown->ad().get() == &ad)
+        shown->restoreAdAfterClickAnimation();
+}
+
+void PennantController::click(PennantAdView& view) {
+    auto protector = shared_from_this();
+    if (auto ad = view.ad())
+        ad->clickWithData(std::nullopt);
+    view.animateForClick();
+}
+
+void PennantController::clickWithData(PennantAdView& view, const core::Dictionary& data) {
+    auto protector = shared_from_this();
+    if (auto ad = view.ad())
+        ad->clickWithData(data);
+    view.animateForClick();
+}
+
+void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core::Dictionary>& /*response*/) {
+    // The landing screens that follow a click answer arrive with the click-through module.
+    restoreAdAfterClickAnimationIfPossibleForAd(ad);
+}
+
+void PennantController::clickDidFail(PennantAd& ad) { restoreAdAfterClickAnimationIfPossibleForAd(ad); }
