@@ -1,5 +1,6 @@
 #include "ads/core/PennantAd.h"
 
+#include "ads/core/PennantAnswerDecoder.h"
 #include "ads/core/PennantAppData.h"
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
@@ -10,6 +11,7 @@
 #include "ads/core/PennantLocationManager.h"
 #include "ads/core/PennantURLDownload.h"
 #include "json/CJSONDeserializer.h"
+#include "json/CJSONSerializer.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/PercentEscaping.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -302,17 +303,12 @@ void PennantAd::loadAdWithData(const core::Data& data) {
         requestDidFail();
         return;
     }
-    // Decode on a worker: it holds only the bytes and a weak handle, and hands the result back
-    // to the main loop without waiting. The activity token keeps virtual time from moving on
-    // while the decode is under way.
+    // Decoded on the worker, which holds only the bytes; the answer comes back on the main loop
+    // and reaches this ad only if it is still alive.
     std::weak_ptr<PennantAd> weak = weak_from_this();
-    auto activity = core::RunLoop::main().beginActivity();
-    std::thread([weak, data, activity]() mutable {
-        auto answer = parseAdData(data);
-        core::RunLoop::main().post([weak, answer = std::move(answer), activity = std::move(activity)] {
-            if (auto ad = weak.lock()) ad->didFinishParsingAdData(answer);
-        });
-    }).detach();
+    PennantAnswerDecoder::decode(data, [weak](std::optional<core::Dictionary> answer) {
+        if (auto ad = weak.lock()) ad->didFinishParsingAdData(answer);
+    });
 }
 
 std::optional<core::Dictionary> PennantAd::parseAdData(const core::Data& data) {
@@ -446,6 +442,26 @@ void PennantAd::accountingPixelDownloadDidFail(PennantURLDownload& download) { d
 
 // ---------------------------------------------------------------------------------------------
 // Click outcome
+
+void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
+    if (!readyForDisplay() || !m_jsonpUrl) return;
+    m_state = ClickInProgress;
+    std::optional<core::Data> body;
+    if (data) {
+        try {
+            body = core::Data::fromString(CJSONSerializer::serializer()->serializeDictionary(*data).utf8());
+        } catch (const CJSONSerializerException&) {
+            // Data that JSON cannot carry (a non-finite number): the click fails like a lost
+            // connection would, on a later turn of the loop, never inside the caller's tap.
+            std::weak_ptr<PennantAd> weak = weak_from_this();
+            core::RunLoop::main().post([weak] {
+                if (auto ad = weak.lock(); ad && ad->m_state == ClickInProgress) ad->clickDidFail();
+            });
+            return;
+        }
+    }
+    addDownload(*m_jsonpUrl, std::nullopt, std::move(body));
+}
 
 void PennantAd::performClickWithData(const core::Data& data) {
     if (data.empty()) {

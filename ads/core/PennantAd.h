@@ -111,7 +111,11 @@ public:
     void accountingPixelDownloadDidSucceed(PennantURLDownload& download);
     void accountingPixelDownloadDidFail(PennantURLDownload& download);
 
-    // The click half's entry points for the click download's outcome (state 8).
+    // The click half: reports a tap to the ad's click URL, a GET without data, a POST of the
+    // data as JSON with it. Only a loaded ad can be clicked.
+    void click() { clickWithData(std::nullopt); }
+    void clickWithData(const std::optional<core::Dictionary>& data);
+    // The click download's outcome (state 8).
     void performClickWithData(const core::Data& data);
     void clickDidSucceedWithResponse(const std::optional<core::Dictionary>& response);
     void clickDidFail();

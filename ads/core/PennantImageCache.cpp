@@ -19,7 +19,10 @@ void PennantImageCache::setUpDirectory() {
     core::FileSystem::createDirectories(m_directory);
 }
 
-void PennantImageCache::resetForTesting() { setUpDirectory(); }
+void PennantImageCache::resetForTesting() {
+    m_decoded.clear();
+    setUpDirectory();
+}
 
 std::optional<std::string> PennantImageCache::pathForName(std::string_view name) const {
     const auto fileName = PennantCacheName::fileNameFor(name);
@@ -31,6 +34,7 @@ void PennantImageCache::storeImage(const gfx::Image& image, std::string_view nam
     const auto path = pathForName(name);
     if (!path) return;
     const core::Data png = image.encodePng();
+    m_decoded.erase(*path);
     if (png.empty()) return;
     core::FileSystem::writeAtomically(*path, png);
 }
@@ -47,5 +51,11 @@ bool PennantImageCache::imageIsInCache(std::string_view name) const {
 std::shared_ptr<gfx::Image> PennantImageCache::fetchImageNamed(std::string_view name) const {
     const auto path = pathForName(name);
     if (!path) return nullptr;
-    return gfx::Image::decodeFile(*path);
+    const auto modified = core::FileSystem::modificationDate(*path);
+    if (!modified) return nullptr;
+    if (const auto found = m_decoded.find(*path); found != m_decoded.end() && found->second.modified == *modified)
+        return found->second.image;
+    auto image = gfx::Image::decodeFile(*path);
+    if (image) m_decoded[*path] = Remembered{*modified, image};
+    return image;
 }

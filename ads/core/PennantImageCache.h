@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/foundation/Date.h"
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +32,9 @@ public:
     // True when the name's file exists and was written at most FreshnessSeconds ago (or in the
     // future). The content is not looked at.
     bool imageIsInCache(std::string_view name) const;
-    // The image in the name's file, fresh or not; nothing when missing or unreadable.
+    // The image in the name's file, fresh or not; nothing when missing or unreadable. Decoded
+    // images are remembered against the file's modification date, so the icons every ad shows
+    // are read from disk once, yet a file replaced behind our back is read again.
     std::shared_ptr<gfx::Image> fetchImageNamed(std::string_view name) const;
 
     const std::string& cacheDirectory() const noexcept { return m_directory; }
@@ -49,4 +54,9 @@ private:
     void setUpDirectory();
 
     std::string m_directory;
+    struct Remembered {
+        core::Date modified;
+        std::shared_ptr<gfx::Image> image;
+    };
+    mutable std::map<std::string, Remembered, std::less<>> m_decoded;
 };

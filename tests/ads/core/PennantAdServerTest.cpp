@@ -91,6 +91,9 @@ protected:
 };
 
 TEST_F(PennantAdServerTest, EveryKindOfTheCatalogReachesItsOutcome) {
+    // Test mode with the action "url" rotates over an ad of every kind, the markup ad included.
+    host->testMode = true;
+    host->testAction = "url";
     std::set<std::string> seen;
     for (int i = 0; i < 40 && seen.size() < 4; ++i) {
         auto ad = load();

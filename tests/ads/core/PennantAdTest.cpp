@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -368,18 +369,56 @@ TEST_F(PennantAdTest, AdReleasedWhileLoadingCallsNobody) {
     EXPECT_TRUE(controller->events.empty());
 }
 
-TEST_F(PennantAdTest, ClickAnswersComeBackToTheController) {
-    server.route("/click", Reply::text(R"({"redirect_url":"http://landing/"})"));
+TEST_F(PennantAdTest, ClicksGoToTheClickURLAndTheirAnswersToTheController) {
+    server.route("/click", [](const TestServer::Received& r) {
+        return Reply::text(R"({"redirect_url":"http://landing/","method":")" + r.method + R"(","body":)" +
+                           (r.body.empty() ? std::string("null") : r.body) + "}");
+    });
+    server.route("/badclick", Reply::text("gone", 404));
     answer = R"({"text":"t","6":"url","jsonp_url":")" + server.url("/click") + R"(","204":"/pic.png"})";
     auto ad = load();
-    // The click half is started elsewhere; here the ad's state-8 handling of its download.
-    ad->performClickWithData(core::Data::fromString(R"({"redirect_url":"http://landing/"})"));
-    EXPECT_EQ(controller->events.back(), "click");
-    ASSERT_TRUE(controller->clickResponse);
+    const auto clickAndWait = [&](const std::optional<core::Dictionary>& data) {
+        const auto before = controller->events.size();
+        ad->clickWithData(data);
+        EXPECT_EQ(ad->state(), PennantAd::ClickInProgress);
+        EXPECT_TRUE(ad->readyForDisplay());
+        EXPECT_TRUE(ads_test::runUntil([&] { return controller->events.size() > before; }));
+        EXPECT_EQ(ad->state(), PennantAd::Ready);
+    };
+
+    clickAndWait(std::nullopt);
+    ASSERT_EQ(controller->events.back(), "click");
+    EXPECT_EQ(controller->clickResponse->find("method")->utf8(), "GET");
     EXPECT_EQ(controller->clickResponse->find("redirect_url")->utf8(), "http://landing/");
+
+    clickAndWait(core::Dictionary{{"interactions", core::Value(core::Dictionary{{"1", core::Value::fromUtf8("x")}})}});
+    ASSERT_EQ(controller->events.back(), "click");
+    EXPECT_EQ(controller->clickResponse->find("method")->utf8(), "POST");
+    EXPECT_EQ((*controller->clickResponse->find("body"))["interactions"]["1"].utf8(), "x");
+
+    // Data JSON cannot carry fails the click without sending anything.
+    const auto sent = server.countReceived("/click");
+    clickAndWait(core::Dictionary{{"n", core::Value(std::numeric_limits<double>::infinity())}});
+    EXPECT_EQ(controller->events.back(), "clickfail");
+    EXPECT_EQ(server.countReceived("/click"), sent);
+
+    // An empty or undecodable answer.
     ad->performClickWithData(core::Data());
     EXPECT_EQ(controller->events.back(), "clickfail");
-    EXPECT_EQ(ad->state(), PennantAd::Ready);
+    ad->performClickWithData(core::Data::fromString("nonsense"));
+    EXPECT_EQ(controller->events.back(), "click");
+    EXPECT_FALSE(controller->clickResponse);
+
+    // A click download that fails.
+    answer = R"({"text":"t","6":"url","jsonp_url":")" + server.url("/badclick") + R"(","204":"/pic.png"})";
+    ad = load();
+    clickAndWait(std::nullopt);
+    EXPECT_EQ(controller->events.back(), "clickfail");
+
+    // An ad that has not loaded cannot be clicked.
+    auto fresh = PennantAd::create();
+    fresh->click();
+    EXPECT_EQ(fresh->state(), PennantAd::New);
 }
 
 TEST(PennantAdQuery, EscapesKeysAndValuesWithTheURLTextRule) {

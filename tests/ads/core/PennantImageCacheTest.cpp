@@ -72,6 +72,20 @@ TEST_F(PennantImageCacheTest, FreshnessFollowsTheFileDateAndFetchIgnoresIt) {
     }
 }
 
+TEST_F(PennantImageCacheTest, AFileReplacedBehindTheCachesBackIsReadAgain) {
+    cache().storeImage(*gfx::Image::create(gfx::Size(5, 3)), "icon");
+    const auto first = cache().fetchImageNamed("icon");
+    EXPECT_EQ(cache().fetchImageNamed("icon"), first);  // decoded once
+    const std::string path = *cache().pathForName("icon");
+    ASSERT_TRUE(FileSystem::writeAtomically(path, gfx::Image::create(gfx::Size(7, 7))->encodePng()));
+    ASSERT_TRUE(FileSystem::setModificationDate(path, core::Date::now().addingTimeInterval(-10)));
+    EXPECT_EQ(cache().fetchImageNamed("icon")->size(), gfx::Size(7, 7));
+    cache().storeImage(*gfx::Image::create(gfx::Size(2, 2)), "icon");
+    EXPECT_EQ(cache().fetchImageNamed("icon")->size(), gfx::Size(2, 2));
+    ASSERT_TRUE(FileSystem::remove(path));
+    EXPECT_FALSE(cache().fetchImageNamed("icon"));
+}
+
 TEST_F(PennantImageCacheTest, StoresPngWhateverTheSourceFormatAndNeverLeavesItsDirectory) {
     // A JPEG picture, made with gdk-pixbuf.
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 6, 4);

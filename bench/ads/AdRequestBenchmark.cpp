@@ -1,0 +1,194 @@
+// Time from request() to adDidLoad for a text ad against the reference ad network on loopback,
+// with a warm image cache (so the ad fetches its answer and its picture), next to the same two
+// HTTP requests made by a bare libsoup client in the same run. Prints the ratio at the end.
+#include "ads/core/PennantAd.h"
+#include "ads/core/PennantAdDelegate.h"
+#include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantDelegate.h"
+#include "ads/core/PennantImageCache.h"
+#include "ads/core/PennantLocalizer.h"
+#include "ads/core/PennantLocationManager.h"
+#include "ads/core/PennantURLDownload.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/RunLoop.h"
+#include "server/AdServer.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+struct Host : PennantDelegate {
+    std::optional<std::string> publisherId() override { return std::string("bench"); }
+    bool useTestAd() override { return true; }
+    std::optional<std::string> testAdAction() override { return std::string("call"); }  // a text ad
+};
+
+struct Controller : PennantAdDelegate {
+    int loaded = 0;
+    int failed = 0;
+    gfx::Size adSize() override { return {320, 48}; }
+    void adDidFailToLoad(PennantAd&) override { ++failed; }
+    void adDidLoad(PennantAd&) override { ++loaded; }
+    void clickDidSucceed(PennantAd&, const std::optional<core::Dictionary>&) override {}
+    void clickDidFail(PennantAd&) override {}
+};
+
+// One server and one warm cache for the whole run.
+struct World {
+    std::string root;
+    std::unique_ptr<adserver::AdServer> server;
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::shared_ptr<Controller> controller = std::make_shared<Controller>();
+    std::string requestURL;
+    std::string pictureURL;
+
+    World() {
+        gchar* made = g_dir_make_tmp("ads-bench-XXXXXX", nullptr);
+        root = made;
+        g_free(made);
+        core::Container::setRoot(root);
+        PennantImageCache::sharedCache().resetForTesting();
+        PennantLocalizer::sharedLocalizer().resetForTesting();
+        adserver::ServerConfig config;
+        config.catalog = std::filesystem::path(PELMO_SOURCE_DIR) / "server" / "catalog";
+        config.port = 0;
+        server = std::make_unique<adserver::AdServer>(config);
+        server->listen();
+        PennantConfiguration::shared().setAdServer(server->url());
+
+        // Warm-up: fetches the browser icons, the action icon and the string table once.
+        auto ad = loadOne();
+        if (!ad || controller->loaded != 1) {
+            std::fprintf(stderr, "ads_bench: the warm-up ad did not load\n");
+            std::exit(1);
+        }
+        auto probe = PennantAd::create();
+        probe->setDelegate(host);
+        requestURL = PennantConfiguration::shared().defaultAdEndpoint() + "?" +
+                     PennantAd::queryStringFromDictionary(*probe->buildParams());
+        const auto* textAd = server->catalog().find("text-call");
+        pictureURL = server->url() + textAd->answer.value("204", std::string());
+    }
+    ~World() { std::filesystem::remove_all(root); }
+
+    std::shared_ptr<PennantAd> loadOne() {
+        auto ad = PennantAd::create();
+        ad->setDelegate(host);
+        ad->setAdDelegate(controller);
+        const int before = controller->loaded + controller->failed;
+        ad->request();
+        while (controller->loaded + controller->failed == before) core::RunLoop::main().iterate(true);
+        return ad;
+    }
+};
+
+World& world() {
+    static World* w = new World();
+    return *w;
+}
+
+// The bare client: one session, the same two GETs, one after the other, each read whole.
+struct BareClient {
+    SoupSession* session = soup_session_new();
+    ~BareClient() { g_object_unref(session); }
+
+    std::size_t get(const std::string& url) {
+        SoupMessage* message = soup_message_new("GET", url.c_str());
+        struct State {
+            GBytes* body = nullptr;
+            bool done = false;
+        } state;
+        soup_session_send_and_read_async(
+            session, message, G_PRIORITY_DEFAULT, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* s = static_cast<State*>(data);
+                s->body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, nullptr);
+                s->done = true;
+            },
+            &state);
+        while (!state.done) g_main_context_iteration(nullptr, TRUE);
+        const std::size_t size = state.body ? g_bytes_get_size(state.body) : 0;
+        if (state.body) g_bytes_unref(state.body);
+        g_object_unref(message);
+        return size;
+    }
+};
+
+void BM_PennantAdTextAd(benchmark::State& state) {
+    auto& w = world();
+    const auto before = w.server->events().lines().size();
+    for (auto _ : state) {
+        auto ad = w.loadOne();
+        benchmark::DoNotOptimize(ad->userImage());
+    }
+    if (w.controller->failed) state.SkipWithError("an ad failed");
+    // The comparison is fair only if the ad made exactly the bare client's two requests.
+    state.counters["requests_per_ad"] =
+        static_cast<double>(w.server->events().lines().size() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PennantAdTextAd)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BareLibsoupSameRequests(benchmark::State& state) {
+    auto& w = world();
+    BareClient client;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(client.get(w.requestURL));
+        benchmark::DoNotOptimize(client.get(w.pictureURL));
+    }
+}
+BENCHMARK(BM_BareLibsoupSameRequests)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The ad's two requests through the download class alone: splits the overhead between the
+// transfers and the ad's own work (decoding on a worker, pictures, cache look-ups).
+void BM_PennantURLDownloadSameRequests(benchmark::State& state) {
+    auto& w = world();
+    auto owner = std::make_shared<int>(0);
+    const auto fetch = [&](const std::string& url) {
+        bool done = false;
+        auto download = PennantURLDownload::create();
+        download->setDelegate(owner);
+        download->setSuccessSelector([&done](PennantURLDownload&) { done = true; });
+        download->setFailureSelector([&done](PennantURLDownload&) { done = true; });
+        download->loadContentsOfURLAtString(url);
+        while (!done) core::RunLoop::main().iterate(true);
+    };
+    for (auto _ : state) {
+        fetch(w.requestURL);
+        fetch(w.pictureURL);
+    }
+}
+BENCHMARK(BM_PennantURLDownloadSameRequests)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Collects the two timings to print the ratio after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            // Names carry a "/real_time" suffix; keep the function's name.
+            const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
+            if (!run.error_occurred) times[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.times.find("BM_PennantAdTextAd");
+    const auto bare = reporter.times.find("BM_BareLibsoupSameRequests");
+    if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
+        std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: below 1.5x)\n", ours->second / bare->second);
+    benchmark::Shutdown();
+    return 0;
+}
