@@ -17,7 +17,8 @@ namespace core {
 
 namespace {
 
-// Freed array and dictionary blocks (all of one size) kept per thread for reuse, up to a bound.
+// Freed small blocks (array storage of up to two values, array and dictionary blocks; all of one
+// size) kept per thread for reuse, up to a bound.
 // A block freed on another thread than the one that made it simply joins that thread's cache.
 // Sanitizer builds use the global allocator so that misuse of a block is still caught.
 class RepBlockCache {
@@ -25,19 +26,25 @@ public:
     static constexpr std::size_t kBlockSize = 32;
 
     static void* allocate(std::size_t size) {
+        if (size > kBlockSize)
+            return ::operator new(size);
 #if !defined(PELMO_ADDRESS_SANITIZER)
         Cache& c = cache();
-        if (size <= kBlockSize && c.head) {
+        if (c.head) {
             Node* node = c.head;
             c.head = node->next;
             --c.count;
             return node;
         }
 #endif
-        return ::operator new(size <= kBlockSize ? kBlockSize : size);
+        return ::operator new(kBlockSize);
     }
 
-    static void release(void* block) noexcept {
+    static void release(void* block, std::size_t size) noexcept {
+        if (size > kBlockSize) {
+            ::operator delete(block);
+            return;
+        }
 #if !defined(PELMO_ADDRESS_SANITIZER)
         Cache& c = cache();
         if (c.count < kMaximumCached) {
@@ -52,7 +59,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaximumCached = 1 << 14;  // 512 KB per thread at most
+    static constexpr std::size_t kMaximumCached = 1 << 18;  // 8 MB per thread at most
     struct Node {
         Node* next;
     };
@@ -79,13 +86,18 @@ const Dictionary kEmptyDictionary;
 const Value kNull;
 } // namespace
 
+void* detail::allocateSmallBlock(std::size_t bytes) { return RepBlockCache::allocate(bytes); }
+void detail::releaseSmallBlock(void* block, std::size_t bytes) noexcept { RepBlockCache::release(block, bytes); }
+
 void* Value::ArrayRep::operator new(std::size_t size) {
     static_assert(sizeof(ArrayRep) <= RepBlockCache::kBlockSize && sizeof(DictionaryRep) <= RepBlockCache::kBlockSize);
     return RepBlockCache::allocate(size);
 }
-void Value::ArrayRep::operator delete(void* block) noexcept { RepBlockCache::release(block); }
+void Value::ArrayRep::operator delete(void* block) noexcept { RepBlockCache::release(block, sizeof(ArrayRep)); }
 void* Value::DictionaryRep::operator new(std::size_t size) { return RepBlockCache::allocate(size); }
-void Value::DictionaryRep::operator delete(void* block) noexcept { RepBlockCache::release(block); }
+void Value::DictionaryRep::operator delete(void* block) noexcept {
+    RepBlockCache::release(block, sizeof(DictionaryRep));
+}
 
 Dictionary Dictionary::fromPairs(std::vector<Entry> pairs) {
     // Sorted and deduplicated in place, so building a dictionary costs no allocation beyond the
