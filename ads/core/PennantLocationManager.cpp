@@ -28,7 +28,13 @@ PennantLocationManager& PennantLocationManager::sharedManager() {
     return **manager;
 }
 
-PennantLocationManager::PennantLocationManager() : m_manager(geo::LocationManager::create()) { setUpCachePath(); }
+PennantLocationManager::PennantLocationManager() : m_manager(geo::LocationManager::create()) {
+    // The command line configures the source before the ad client starts; without it, the
+    // user's setting may name one.
+    auto& source = geo::LocationSource::shared();
+    if (source.kind() == geo::LocationSource::Kind::None) source.configureFromSettings();
+    setUpCachePath();
+}
 
 void PennantLocationManager::setUpCachePath() {
     const std::string directory = core::Container::documentsDirectory() + "/pennant/location_cache";
