@@ -2,15 +2,10 @@
 
 #include <fast_float/fast_float.h>
 
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace {
-
-const CCharacterSet kDefaultDoubleCharacters = CCharacterSet::fromCharacters(std::string_view("0123456789eE-."));
 
 bool isDigit(std::uint8_t byte) noexcept { return byte >= '0' && byte <= '9'; }
 
@@ -48,7 +43,7 @@ std::size_t decimalPrefixLength(const std::uint8_t* p, const std::uint8_t* end) 
 
 } // namespace
 
-CDataScanner::CDataScanner() : m_doubleCharacters(kDefaultDoubleCharacters) {}
+CDataScanner::CDataScanner() : m_doubleCharacters(defaultDoubleCharacters()) {}
 
 CDataScanner::~CDataScanner() = default;
 
@@ -152,11 +147,15 @@ double CDataScanner::decimalPrefixValue(const std::uint8_t* begin, const std::ui
     return result.ec == std::errc() ? value : 0.0;
 }
 
-const CCharacterSet& CDataScanner::defaultDoubleCharacters() noexcept { return kDefaultDoubleCharacters; }
+const CCharacterSet& CDataScanner::defaultDoubleCharacters() noexcept {
+    // A function-local constant, so scanners made during static initialisation find it ready.
+    static const CCharacterSet set = CCharacterSet::fromCharacters(std::string_view("0123456789eE-."));
+    return set;
+}
 
 void CDataScanner::setDoubleCharacters(const CCharacterSet& set) noexcept {
     m_doubleCharacters = set;
-    m_doubleCharactersAreDefault = set == kDefaultDoubleCharacters;
+    m_doubleCharactersAreDefault = set == defaultDoubleCharacters();
 }
 
 bool CDataScanner::scanNumber(double* number) {
