@@ -213,11 +213,13 @@ bool View::isDescendantOfView(const View* view) const {
 }
 
 std::shared_ptr<Window> View::window() const {
-    std::shared_ptr<const View> v = shared_from_this();
-    while (auto parent = v->superview())
-        v = parent;
-    auto root = std::const_pointer_cast<View>(v);
-    return std::dynamic_pointer_cast<Window>(root);
+    // Not shared_from_this(): views ask this while being constructed, before anyone owns them.
+    std::shared_ptr<const View> root;
+    for (auto parent = m_superview.lock(); parent; parent = parent->m_superview.lock())
+        root = parent;
+    if (!root)
+        root = weak_from_this().lock();
+    return std::dynamic_pointer_cast<Window>(std::const_pointer_cast<View>(root));
 }
 
 void View::notifyMovedToWindow() {
