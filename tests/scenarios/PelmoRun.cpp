@@ -7,6 +7,10 @@
 
 #include <stdexcept>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 PelmoRun::PelmoRun() {
     gchar* dir = g_dir_make_tmp("pelmo-scenario-XXXXXX", nullptr);
     if (!dir)
@@ -15,7 +19,33 @@ PelmoRun::PelmoRun() {
     g_free(dir);
 }
 
-PelmoRun::~PelmoRun() { core::FileSystem::remove(m_dir); }
+PelmoRun::~PelmoRun() {
+    if (m_serverPid > 0) {
+        kill(m_serverPid, SIGTERM);
+        waitpid(m_serverPid, nullptr, 0);
+    }
+    core::FileSystem::remove(m_dir);
+}
+
+std::string PelmoRun::startAdServer() {
+    std::string catalog = std::string(PELMO_SOURCE_DIR) + "/server/catalog";
+    std::string events = path("events.jsonl");
+    const gchar* argv[] = {PELMO_ADSERVER, "--port", "0", "--catalog", catalog.c_str(), "--event-log", events.c_str(),
+                           nullptr};
+    GPid pid = 0;
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                  nullptr, &pid, nullptr, &out, nullptr, nullptr))
+        return {};
+    m_serverPid = pid;
+    std::string line;
+    char c = 0;
+    while (read(out, &c, 1) == 1 && c != '\n')
+        line.push_back(c);
+    close(out);
+    const std::string prefix = "listening on ";
+    return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
+}
 
 int PelmoRun::run(const std::string& scenario, const std::vector<std::string>& extraArgs) {
     std::string script = path("scenario.txt");

@@ -19,7 +19,12 @@ public:
     int run(const std::string& scenario, const std::vector<std::string>& extraArgs = {});
     const std::string& output() const { return m_output; }
 
+    // Starts pennant-adserver with the demo catalog on a free port, logging events into
+    // path("events.jsonl"); returns its base URL (empty on failure). Stopped with this object.
+    std::string startAdServer();
+
 private:
     std::string m_dir;
     std::string m_output;
+    int m_serverPid = 0;
 };

@@ -1,0 +1,95 @@
+#include "PelmoRun.h"
+
+#include "json/CJSONDeserializer.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::vector<core::Value> readEvents(const std::string& path) {
+    std::vector<core::Value> events;
+    auto data = core::FileSystem::readFile(path);
+    if (!data)
+        return events;
+    std::istringstream in(data->toString());
+    std::string line;
+    while (std::getline(in, line))
+        if (auto event = CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(line)))
+            events.push_back(*event);
+    return events;
+}
+
+// The banner's area of a screenshot, as bytes, to tell ads apart.
+std::string bannerPixels(const std::string& png) {
+    auto image = gfx::Image::decode(*core::FileSystem::readFile(png));
+    std::string pixels;
+    for (int y = 0; y < 100; y += 2)
+        for (int x = 0; x < 60; x += 2) {
+            gfx::Color c = image->pixelAt(x, y);
+            pixels += char(c.r * 255) + std::string(1, char(c.g * 255)) + char(c.b * 255);
+        }
+    return pixels;
+}
+
+const core::Value* findView(const core::Value& view, const std::string& className) {
+    if (view["class"].utf8() == className)
+        return &view;
+    for (const auto& child : view["children"].array())
+        if (auto found = findView(child, className))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(BannerScenario, TenMinutesOfRefreshesAgainstTheDemoNetwork) {
+    PelmoRun run;
+    std::string url = run.startAdServer();
+    ASSERT_FALSE(url.empty()) << "the ad server did not start";
+    std::string script = "wait 1.5\ndump-views " + run.path("first.json") + "\nscreenshot " + run.path("shot0.png") + "\n";
+    for (int minute = 1; minute <= 10; ++minute)
+        script += "advance 60\nscreenshot " + run.path("shot" + std::to_string(minute) + ".png") + "\n";
+    ASSERT_EQ(run.run(script, {"--virtual-time", "--ad-server", url}), 0) << run.output();
+
+    // The banner went into the window after its first ad, at the host's frame, showing the ad.
+    auto dump = CJSONDeserializer::deserializer()->deserialize(*core::FileSystem::readFile(run.path("first.json")));
+    ASSERT_TRUE(dump);
+    const core::Value* banner = findView((*dump)["windows"][0], "PennantView");
+    ASSERT_NE(banner, nullptr) << "no banner in the window";
+    EXPECT_EQ((*banner)["frame"][2].number(), 60);
+    EXPECT_EQ((*banner)["frame"][3].number(), 100);
+    ASSERT_EQ((*banner)["children"].array().size(), 1u);
+    EXPECT_EQ((*banner)["children"][0]["tag"].number(), 1);
+
+    auto events = readEvents(run.path("events.jsonl"));
+    std::vector<std::string> ads;
+    std::map<std::string, int> pixels;
+    for (const auto& e : events) {
+        if (e["kind"].utf8() == "ad_request")
+            ads.push_back(e["ad"].utf8());
+        if (e["kind"].utf8() == "pixel")
+            ++pixels[e["path"].utf8()];
+    }
+    // The first ad, then one fresh ad per 60-second refresh until an image banner arrives and stays.
+    ASSERT_GE(ads.size(), 2u);
+    EXPECT_LE(ads.size(), 11u);
+    auto banner_at = std::find(ads.begin(), ads.end(), "banner");
+    if (banner_at != ads.end())
+        EXPECT_EQ(banner_at + 1, ads.end()) << "no ad is asked for while an image banner shows";
+    else
+        EXPECT_EQ(ads.size(), 11u);
+    for (const auto& [path, count] : pixels)
+        EXPECT_EQ(count, 1) << path << " was fired more than once";
+
+    // Each new ad shows on screen: the banner's picture changes with every fresh ad.
+    std::set<std::string> pictures;
+    for (int minute = 0; minute <= 10; ++minute)
+        pictures.insert(bannerPixels(run.path("shot" + std::to_string(minute) + ".png")));
+    EXPECT_GE(pictures.size(), std::min<std::size_t>(ads.size(), 3));
+}
