@@ -328,12 +328,15 @@ gfx::Point View::convertPointFromView(gfx::Point point, const View* view) const 
     return convertPointFromWindow(inWindow);
 }
 
-gfx::Rect View::convertRectToView(const gfx::Rect& rect, const View* view) const {
+namespace {
+
+// The bounding box of a rectangle's four corners mapped one by one.
+template <typename Map> gfx::Rect mapCorners(const gfx::Rect& rect, Map&& map) {
     gfx::Rect r = rect.standardized();
     gfx::Point corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
     double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (auto& c : corners) {
-        gfx::Point p = convertPointToView(c, view);
+        gfx::Point p = map(c);
         left = std::min(left, p.x);
         right = std::max(right, p.x);
         top = std::min(top, p.y);
@@ -342,18 +345,14 @@ gfx::Rect View::convertRectToView(const gfx::Rect& rect, const View* view) const
     return {left, top, right - left, bottom - top};
 }
 
+} // namespace
+
+gfx::Rect View::convertRectToView(const gfx::Rect& rect, const View* view) const {
+    return mapCorners(rect, [&](gfx::Point p) { return convertPointToView(p, view); });
+}
+
 gfx::Rect View::convertRectFromView(const gfx::Rect& rect, const View* view) const {
-    gfx::Rect r = rect.standardized();
-    gfx::Point corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
-    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (auto& c : corners) {
-        gfx::Point p = convertPointFromView(c, view);
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
-    }
-    return {left, top, right - left, bottom - top};
+    return mapCorners(rect, [&](gfx::Point p) { return convertPointFromView(p, view); });
 }
 
 bool View::pointInside(gfx::Point point, const Event* /*event*/) const { return bounds().contains(point); }
