@@ -330,6 +330,18 @@ TEST_F(PennantAdTest, RequestTimesOutOnTheRunLoopClock) {
     EXPECT_EQ(controller->events, std::vector<std::string>{"fail"});
 }
 
+TEST_F(PennantAdTest, TheLoopStaysBusyFromRequestToOutcomeSoVirtualTimeWaits) {
+    // Transfers and the decode each hold the loop busy; no gap between them may let a scenario's
+    // "advance" move on while the ad is still loading.
+    RunLoop::main().useVirtualClock();
+    auto ad = PennantAd::create();
+    ad->setDelegate(host);
+    ad->setAdDelegate(controller);
+    ad->request();
+    ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
+    EXPECT_EQ(controller->events, std::vector<std::string>{"load"});
+}
+
 TEST_F(PennantAdTest, ImpressionPixelsFireOnceAndKeepTheAdAlive) {
     server.route("/cpm", Reply::text("1"));
     server.route("/track", Reply::text("1"));
