@@ -10,12 +10,12 @@
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
 #include "ads/core/PennantURLDownload.h"
-#include "json/CJSONDeserializer.h"
-#include "json/CJSONSerializer.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/PercentEscaping.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "json/CJSONDeserializer.h"
+#include "json/CJSONSerializer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +27,8 @@ constexpr const char* RequestVersion = "20090609-iSDK-0762fd079afcce70";
 // A text value of the answer; other kinds count as absent, since every reader expects text.
 std::optional<std::string> textFor(const core::Dictionary& answer, std::string_view key) {
     const core::Value* value = answer.find(key);
-    if (!value || !value->isString()) return std::nullopt;
+    if (!value || !value->isString())
+        return std::nullopt;
     return value->utf8();
 }
 
@@ -43,18 +44,23 @@ std::shared_ptr<PennantAd> PennantAd::create(int format) {
     return std::shared_ptr<PennantAd>(new PennantAd(format));
 }
 
-PennantAd::~PennantAd() { cancelAllDownloads(); }
+PennantAd::~PennantAd() {
+    cancelAllDownloads();
+}
 
 gfx::Color PennantAd::backgroundColor() const {
     if (auto host = m_delegate.lock())
-        if (auto color = host->adBackgroundColor()) return *color;
+        if (auto color = host->adBackgroundColor())
+            return *color;
     // The phone kept these components in single precision; so do we, for identical pixels.
-    return gfx::Color(static_cast<double>(0.443f), static_cast<double>(0.514f), static_cast<double>(0.631f), 1);
+    return gfx::Color(static_cast<double>(0.443f), static_cast<double>(0.514f), static_cast<double>(0.631f),
+                      1);
 }
 
 gfx::Color PennantAd::textColor() const {
     if (auto host = m_delegate.lock())
-        if (auto color = host->primaryTextColor()) return *color;
+        if (auto color = host->primaryTextColor())
+            return *color;
     return gfx::Color::white();
 }
 
@@ -67,7 +73,8 @@ int PennantAd::spinnerStyle() const {
 // Request
 
 void PennantAd::request() {
-    if (m_state != New) return;
+    if (m_state != New)
+        return;
     PennantLocalizer::sharedLocalizer().downloadResourcesIfNecessary();
     loadBrowserIcons();
 }
@@ -77,11 +84,14 @@ void PennantAd::loadBrowserIcons() {
     const std::string base = PennantConfiguration::shared().staticHost();
     bool started = false;
     for (const auto name : PennantBrowserIcons::names) {
-        if (PennantImageCache::sharedCache().imageIsInCache(name)) continue;
-        addDownload(base + "/static/iphone/browser/" + std::string(name) + ".png", std::string(name), std::nullopt);
+        if (PennantImageCache::sharedCache().imageIsInCache(name))
+            continue;
+        addDownload(base + "/static/iphone/browser/" + std::string(name) + ".png", std::string(name),
+                    std::nullopt);
         started = true;
     }
-    if (!started) browserIconsDidFinishLoading();
+    if (!started)
+        browserIconsDidFinishLoading();
 }
 
 void PennantAd::browserIconsDidFinishLoading() {
@@ -92,14 +102,17 @@ void PennantAd::browserIconsDidFinishLoading() {
 PennantParams PennantAd::userDemographicInfo() const {
     PennantParams info;
     auto host = m_delegate.lock();
-    if (!host) return info;
+    if (!host)
+        return info;
     if (host->mayAskForLocation()) {
         if (const auto answer = host->location()) {
             // The host speaks for the location, even when it says there is none.
-            if (*answer) info.emplace_back("d[coord]", PennantLocationManager::stringForLocation(**answer));
+            if (*answer)
+                info.emplace_back("d[coord]", PennantLocationManager::stringForLocation(**answer));
         } else {
             auto& provider = PennantLocationManager::sharedManager();
-            if (provider.locationServicesEnabled()) provider.updateIfAppropriate();
+            if (provider.locationServicesEnabled())
+                provider.updateIfAppropriate();
             const auto text = provider.locationString();
             const auto date = provider.lastUpdated();
             if (text && date) {
@@ -110,17 +123,22 @@ PennantParams PennantAd::userDemographicInfo() const {
             }
         }
     }
-    if (auto value = host->postalCode()) info.emplace_back("d[pc]", *value);
-    if (auto value = host->areaCode()) info.emplace_back("d[ac]", *value);
-    if (auto value = host->gender()) info.emplace_back("d[gender]", *value);
-    if (auto value = host->dateOfBirth()) info.emplace_back("d[dob]", core::DateFormatter("yyyyMMdd").format(*value));
+    if (auto value = host->postalCode())
+        info.emplace_back("d[pc]", *value);
+    if (auto value = host->areaCode())
+        info.emplace_back("d[ac]", *value);
+    if (auto value = host->gender())
+        info.emplace_back("d[gender]", *value);
+    if (auto value = host->dateOfBirth())
+        info.emplace_back("d[dob]", core::DateFormatter("yyyyMMdd").format(*value));
     return info;
 }
 
 std::optional<PennantParams> PennantAd::buildParams() const {
     auto host = m_delegate.lock();
     std::optional<std::string> publisher = host ? host->publisherId() : std::nullopt;
-    if (!publisher) return std::nullopt;
+    if (!publisher)
+        return std::nullopt;
     PennantParams params;
     params.reserve(22);
     params.emplace_back("s", *publisher);
@@ -131,26 +149,35 @@ std::optional<PennantParams> PennantAd::buildParams() const {
     params.emplace_back("ad_type", m_format == 0 ? "bar" : "full_screen");
     // "pub_data[ar]" marks hosts that also embed a certain third-party ad view; no such class
     // can be present in this process, so the parameter is never sent.
-    if (auto identifier = PennantDevice::uniqueIdentifier()) params.emplace_back("isu", *identifier);
+    if (auto identifier = PennantDevice::uniqueIdentifier())
+        params.emplace_back("isu", *identifier);
     const auto& app = PennantAppData::sharedAppData();
-    if (app.bundleDisplayName()) params.emplace_back("pub_data[display_name]", *app.bundleDisplayName());
-    if (app.bundleName()) params.emplace_back("pub_data[name]", *app.bundleName());
-    if (app.bundleIdentifier()) params.emplace_back("pub_data[identifier]", *app.bundleIdentifier());
+    if (app.bundleDisplayName())
+        params.emplace_back("pub_data[display_name]", *app.bundleDisplayName());
+    if (app.bundleName())
+        params.emplace_back("pub_data[name]", *app.bundleName());
+    if (app.bundleIdentifier())
+        params.emplace_back("pub_data[identifier]", *app.bundleIdentifier());
     if (host->useTestAd()) {
         params.emplace_back("m", "test");
-        if (auto action = host->testAdAction()) params.emplace_back("test_action", *action);
+        if (auto action = host->testAdAction())
+            params.emplace_back("test_action", *action);
     }
-    for (auto& entry : userDemographicInfo()) params.push_back(std::move(entry));
+    for (auto& entry : userDemographicInfo())
+        params.push_back(std::move(entry));
     params.emplace_back("l", PennantLocalizer::sharedLocalizer().preferredLanguage());
-    if (auto search = host->searchString()) params.emplace_back("search", *search);
-    if (auto keywords = host->keywords()) params.emplace_back("k", *keywords);
+    if (auto search = host->searchString())
+        params.emplace_back("search", *search);
+    if (auto keywords = host->keywords())
+        params.emplace_back("k", *keywords);
     return params;
 }
 
 std::string PennantAd::queryStringFromDictionary(const PennantParams& params) {
     std::string query;
     for (const auto& [key, value] : params) {
-        if (!query.empty()) query += '&';
+        if (!query.empty())
+            query += '&';
         query += core::PercentEscaping::escapeAscii(key);
         query += '=';
         query += core::PercentEscaping::escapeAscii(value);
@@ -159,14 +186,17 @@ std::string PennantAd::queryStringFromDictionary(const PennantParams& params) {
 }
 
 void PennantAd::requestAdFromServer() {
-    if (m_state != BrowserIconsReady) return;
+    if (m_state != BrowserIconsReady)
+        return;
     const auto params = buildParams();
     // Without a publisher the request still goes out, with an empty query, so that the ad
     // network sees (and logs) the misconfigured host.
     const std::string query = params ? queryStringFromDictionary(*params) : std::string();
     std::optional<std::string> endpoint;
-    if (auto host = m_delegate.lock()) endpoint = host->adserverEndpoint();
-    if (!endpoint) endpoint = PennantConfiguration::shared().defaultAdEndpoint();
+    if (auto host = m_delegate.lock())
+        endpoint = host->adserverEndpoint();
+    if (!endpoint)
+        endpoint = PennantConfiguration::shared().defaultAdEndpoint();
     m_state = WaitingForAnswer;
     addDownload(*endpoint + "?" + query, std::nullopt, std::nullopt);
 }
@@ -187,7 +217,8 @@ void PennantAd::addDownload(const std::string& url, std::optional<std::string> i
 
 std::string PennantAd::description() const {
     const auto imageText = [](const std::shared_ptr<gfx::Image>& image) {
-        if (!image) return std::string("(null)");
+        if (!image)
+            return std::string("(null)");
         char text[64];
         std::snprintf(text, sizeof text, "<Image %gx%g>", image->size().width, image->size().height);
         return std::string(text);
@@ -197,8 +228,8 @@ std::string PennantAd::description() const {
         downloads += (i ? ", " : "") + m_activeDownloads[i]->description();
     downloads += ")}";
     return "<PennantAd " + pointerText(this) + ": '" + m_text.value_or("(null)") + "', '" +
-           m_action.value_or("(null)") + "', " + imageText(m_userImage) + ", " + imageText(m_actionImage) + ", " +
-           downloads + ">";
+           m_action.value_or("(null)") + "', " + imageText(m_userImage) + ", " + imageText(m_actionImage) +
+           ", " + downloads + ">";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,7 +247,8 @@ void PennantAd::finishDownload(PennantURLDownload& download) {
 void PennantAd::cancelAllDownloads() {
     auto downloads = std::move(m_activeDownloads);
     m_activeDownloads.clear();
-    for (const auto& download : downloads) download->cancel();
+    for (const auto& download : downloads)
+        download->cancel();
 }
 
 void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
@@ -232,7 +264,8 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
             return;
         }
         PennantImageCache::sharedCache().storeImage(*image, name);
-        if (m_activeDownloads.empty()) browserIconsDidFinishLoading();
+        if (m_activeDownloads.empty())
+            browserIconsDidFinishLoading();
         return;
     }
     case WaitingForAnswer: {
@@ -256,11 +289,13 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
                 m_userImage = std::move(image);
             } else {
                 m_actionImage = std::move(image);
-                if (m_actionImageName) PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
+                if (m_actionImageName)
+                    PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
             }
         }
         download.cancel();
-        if (m_activeDownloads.empty()) requestDidSucceed();
+        if (m_activeDownloads.empty())
+            requestDidSucceed();
         return;
     }
     case DecodingMarkup:
@@ -307,7 +342,8 @@ void PennantAd::loadAdWithData(const core::Data& data) {
     // and reaches this ad only if it is still alive.
     std::weak_ptr<PennantAd> weak = weak_from_this();
     PennantAnswerDecoder::decode(data, [weak](std::optional<core::Dictionary> answer) {
-        if (auto ad = weak.lock()) ad->didFinishParsingAdData(answer);
+        if (auto ad = weak.lock())
+            ad->didFinishParsingAdData(answer);
     });
 }
 
@@ -316,7 +352,8 @@ std::optional<core::Dictionary> PennantAd::parseAdData(const core::Data& data) {
 }
 
 void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& decoded) {
-    if (m_state != WaitingForAnswer) return;
+    if (m_state != WaitingForAnswer)
+        return;
     auto protector = shared_from_this();
     if (!decoded) {
         requestDidFail();
@@ -326,7 +363,8 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     m_text = textFor(answer, "text");
     m_action = textFor(answer, "6");
     m_actionImageName = textFor(answer, "18");
-    if (!m_actionImageName) m_actionImageName = m_action;
+    if (!m_actionImageName)
+        m_actionImageName = m_action;
     m_userString = textFor(answer, "8");
     m_jsonpUrl = textFor(answer, "jsonp_url");
     m_suggestionUrl = textFor(answer, "suggestion_url");
@@ -339,9 +377,11 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         pictureURL = textFor(answer, "banner");
     } else if (answer.contains("204")) {
         m_medium = TextAd;
-        if (auto path = textFor(answer, "204")) pictureURL = PennantConfiguration::shared().staticHost() + *path;
+        if (auto path = textFor(answer, "204"))
+            pictureURL = PennantConfiguration::shared().staticHost() + *path;
     }
-    if (answer.contains("20")) m_medium = SearchAd;
+    if (answer.contains("20"))
+        m_medium = SearchAd;
 
     if (m_medium == ImageBanner) {
         const auto nonEmpty = [](std::optional<std::string> text) {
@@ -366,12 +406,15 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
 
     m_state = FetchingImages;
     addDownload(*pictureURL, std::string("userImage"), std::nullopt);
-    if (m_state != FetchingImages) return;
+    if (m_state != FetchingImages)
+        return;
     auto& cache = PennantImageCache::sharedCache();
-    if (cache.imageIsInCache(*m_actionImageName)) m_actionImage = cache.fetchImageNamed(*m_actionImageName);
+    if (cache.imageIsInCache(*m_actionImageName))
+        m_actionImage = cache.fetchImageNamed(*m_actionImageName);
     // A cached file that no longer decodes is fetched again rather than leaving the ad iconless.
     if (!m_actionImage)
-        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" + *m_actionImageName + ".png",
+        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" + *m_actionImageName +
+                        ".png",
                     std::string("actionIcon"), std::nullopt);
 }
 
@@ -384,41 +427,51 @@ void PennantAd::startFlexAd(const core::Dictionary& markup) {
         return;
     }
     gfx::Size size;
-    if (auto controller = m_adDelegate.lock()) size = controller->adSize();
-    std::weak_ptr<PennantFlexAdDelegate> self = std::static_pointer_cast<PennantFlexAdDelegate>(shared_from_this());
+    if (auto controller = m_adDelegate.lock())
+        size = controller->adSize();
+    std::weak_ptr<PennantFlexAdDelegate> self =
+        std::static_pointer_cast<PennantFlexAdDelegate>(shared_from_this());
     m_flexAd = maker(markup, self, m_delegate, gfx::Rect(0, 0, size.width, size.height));
-    if (!m_flexAd && m_state == DecodingMarkup) requestDidFail();
+    if (!m_flexAd && m_state == DecodingMarkup)
+        requestDidFail();
 }
 
 void PennantAd::requestDidSucceed() {
-    if (m_state == Ready || m_state == Failed) return;
+    if (m_state == Ready || m_state == Failed)
+        return;
     auto protector = shared_from_this();
     m_state = Ready;
-    if (auto controller = m_adDelegate.lock()) controller->adDidLoad(*this);
+    if (auto controller = m_adDelegate.lock())
+        controller->adDidLoad(*this);
 }
 
 void PennantAd::requestDidFail() {
     // The controller hears the outcome of an ad once.
-    if (m_state == Ready || m_state == Failed) return;
+    if (m_state == Ready || m_state == Failed)
+        return;
     auto protector = shared_from_this();
     cancelAllDownloads();
     m_state = Failed;
-    if (auto controller = m_adDelegate.lock()) controller->adDidFailToLoad(*this);
+    if (auto controller = m_adDelegate.lock())
+        controller->adDidFailToLoad(*this);
 }
 
 void PennantAd::flexAdDidLoad(PennantFlexAd&) {
-    if (m_state == DecodingMarkup) requestDidSucceed();
+    if (m_state == DecodingMarkup)
+        requestDidSucceed();
 }
 
 void PennantAd::flexAdDidFailLoadWithError(PennantFlexAd&, const core::Error&) {
-    if (m_state == DecodingMarkup) requestDidFail();
+    if (m_state == DecodingMarkup)
+        requestDidFail();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Impression pixels
 
 void PennantAd::loadAccountingPixel() {
-    if (m_accountingPixelLoaded) return;
+    if (m_accountingPixelLoaded)
+        return;
     m_accountingPixelLoaded = true;
     const auto fire = [this](const std::string& url, const char* identifier) {
         auto download = PennantURLDownload::create();
@@ -426,25 +479,34 @@ void PennantAd::loadAccountingPixel() {
         // banner lets go of the ad meanwhile.
         auto self = shared_from_this();
         download->setDelegate(self);
-        download->setSuccessSelector([self](PennantURLDownload& d) { self->accountingPixelDownloadDidSucceed(d); });
-        download->setFailureSelector([self](PennantURLDownload& d) { self->accountingPixelDownloadDidFail(d); });
+        download->setSuccessSelector(
+            [self](PennantURLDownload& d) { self->accountingPixelDownloadDidSucceed(d); });
+        download->setFailureSelector(
+            [self](PennantURLDownload& d) { self->accountingPixelDownloadDidFail(d); });
         download->setIdentifier(std::string(identifier));
         download->setMaxBodyBytes(MaxDownloadBytes);
         download->loadContentsOfURLAtString(url);
     };
-    if (m_accountingPixelUrl) fire(*m_accountingPixelUrl, "accountingPixel");
-    if (m_trackingPixelUrl) fire(*m_trackingPixelUrl, "trackingPixel");
+    if (m_accountingPixelUrl)
+        fire(*m_accountingPixelUrl, "accountingPixel");
+    if (m_trackingPixelUrl)
+        fire(*m_trackingPixelUrl, "trackingPixel");
 }
 
-void PennantAd::accountingPixelDownloadDidSucceed(PennantURLDownload& download) { download.cancel(); }
+void PennantAd::accountingPixelDownloadDidSucceed(PennantURLDownload& download) {
+    download.cancel();
+}
 
-void PennantAd::accountingPixelDownloadDidFail(PennantURLDownload& download) { download.cancel(); }
+void PennantAd::accountingPixelDownloadDidFail(PennantURLDownload& download) {
+    download.cancel();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Click outcome
 
 void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
-    if (!readyForDisplay() || !m_jsonpUrl) return;
+    if (!readyForDisplay() || !m_jsonpUrl)
+        return;
     m_state = ClickInProgress;
     std::optional<core::Data> body;
     if (data) {
@@ -455,7 +517,8 @@ void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
             // connection would, on a later turn of the loop, never inside the caller's tap.
             std::weak_ptr<PennantAd> weak = weak_from_this();
             core::RunLoop::main().post([weak] {
-                if (auto ad = weak.lock(); ad && ad->m_state == ClickInProgress) ad->clickDidFail();
+                if (auto ad = weak.lock(); ad && ad->m_state == ClickInProgress)
+                    ad->clickDidFail();
             });
             return;
         }
@@ -474,11 +537,13 @@ void PennantAd::performClickWithData(const core::Data& data) {
 void PennantAd::clickDidSucceedWithResponse(const std::optional<core::Dictionary>& response) {
     auto protector = shared_from_this();
     m_state = Ready;
-    if (auto controller = m_adDelegate.lock()) controller->clickDidSucceed(*this, response);
+    if (auto controller = m_adDelegate.lock())
+        controller->clickDidSucceed(*this, response);
 }
 
 void PennantAd::clickDidFail() {
     auto protector = shared_from_this();
     m_state = Ready;
-    if (auto controller = m_adDelegate.lock()) controller->clickDidFail(*this);
+    if (auto controller = m_adDelegate.lock())
+        controller->clickDidFail(*this);
 }

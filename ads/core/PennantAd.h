@@ -78,7 +78,7 @@ public:
     // Asked of the host delegate, with the client's defaults.
     gfx::Color backgroundColor() const;
     gfx::Color textColor() const;
-    int spinnerStyle() const;  // 2 grey, 1 white
+    int spinnerStyle() const; // 2 grey, 1 white
     PennantParams userDemographicInfo() const;
 
     // The request half.

@@ -1,7 +1,7 @@
 #include "ads/core/PennantAnswerDecoder.h"
 
-#include "json/CJSONDeserializer.h"
 #include "platform/foundation/RunLoop.h"
+#include "json/CJSONDeserializer.h"
 
 #include <condition_variable>
 #include <deque>
@@ -32,7 +32,9 @@ public:
     }
 
 private:
-    Worker() { std::thread([this] { run(); }).detach(); }
+    Worker() {
+        std::thread([this] { run(); }).detach();
+    }
 
     void run() {
         // One deserializer for the worker's life: it keeps its working memory between answers.
@@ -62,5 +64,6 @@ private:
 } // namespace
 
 void PennantAnswerDecoder::decode(core::Data data, Completion completion) {
-    Worker::shared().submit(Job{std::move(data), std::move(completion), core::RunLoop::main().beginActivity()});
+    Worker::shared().submit(
+        Job{std::move(data), std::move(completion), core::RunLoop::main().beginActivity()});
 }

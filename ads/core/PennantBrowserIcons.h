@@ -7,5 +7,6 @@
 // (it reads the images from the image cache); the ad fetches any that are missing before it
 // requests an ad, so it only needs the names.
 struct PennantBrowserIcons {
-    static constexpr std::array<std::string_view, 4> names{"back", "back_disable", "forward", "forward_disable"};
+    static constexpr std::array<std::string_view, 4> names{"back", "back_disable", "forward",
+                                                           "forward_disable"};
 };

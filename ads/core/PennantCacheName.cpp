@@ -3,16 +3,20 @@
 namespace {
 
 bool keptAsIs(unsigned char c, bool first) {
-    if (c <= 0x20 || c >= 0x7F) return false;  // control characters, space, non-ASCII bytes
-    if (c == '/' || c == '\\' || c == '%' || c == ':') return false;
-    if (first && c == '.') return false;  // no ".", "..", or hidden files
+    if (c <= 0x20 || c >= 0x7F)
+        return false; // control characters, space, non-ASCII bytes
+    if (c == '/' || c == '\\' || c == '%' || c == ':')
+        return false;
+    if (first && c == '.')
+        return false; // no ".", "..", or hidden files
     return true;
 }
 
 } // namespace
 
 std::optional<std::string> PennantCacheName::fileNameFor(std::string_view name) {
-    if (name.empty() || name.size() > MaxLength) return std::nullopt;
+    if (name.empty() || name.size() > MaxLength)
+        return std::nullopt;
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string result;
     result.reserve(name.size());

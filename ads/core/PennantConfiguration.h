@@ -24,7 +24,9 @@ public:
     std::string defaultAdEndpoint() const;
 
     void setAdServer(std::optional<std::string> baseURL);
-    void setRequestHost(std::optional<std::string> baseURL) { m_requestHost = normalized(std::move(baseURL)); }
+    void setRequestHost(std::optional<std::string> baseURL) {
+        m_requestHost = normalized(std::move(baseURL));
+    }
     void setStaticHost(std::optional<std::string> baseURL) { m_staticHost = normalized(std::move(baseURL)); }
 
     // Drops a final "/" so that paths can be appended as they are.

@@ -8,7 +8,7 @@
 #include <memory>
 
 class PennantDelegate;
-class PennantFlexAd;  // the markup decoder, defined by the renderer
+class PennantFlexAd; // the markup decoder, defined by the renderer
 
 // The seam between the ad and the markup decoder, which lives in the renderer (the ad knows
 // nothing of views). The renderer installs a maker at start-up; the ad calls it for an answer that

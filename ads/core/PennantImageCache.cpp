@@ -11,7 +11,9 @@ PennantImageCache& PennantImageCache::sharedCache() {
     return *cache;
 }
 
-PennantImageCache::PennantImageCache() { setUpDirectory(); }
+PennantImageCache::PennantImageCache() {
+    setUpDirectory();
+}
 
 void PennantImageCache::setUpDirectory() {
     m_directory = core::Container::cachesDirectory() + "/pennant/image_cache";
@@ -26,36 +28,45 @@ void PennantImageCache::resetForTesting() {
 
 std::optional<std::string> PennantImageCache::pathForName(std::string_view name) const {
     const auto fileName = PennantCacheName::fileNameFor(name);
-    if (!fileName) return std::nullopt;
+    if (!fileName)
+        return std::nullopt;
     return m_directory + "/" + *fileName;
 }
 
 void PennantImageCache::storeImage(const gfx::Image& image, std::string_view name) {
     const auto path = pathForName(name);
-    if (!path) return;
+    if (!path)
+        return;
     const core::Data png = image.encodePng();
     m_decoded.erase(*path);
-    if (png.empty()) return;
+    if (png.empty())
+        return;
     core::FileSystem::writeAtomically(*path, png);
 }
 
 bool PennantImageCache::imageIsInCache(std::string_view name) const {
     const auto path = pathForName(name);
-    if (!path) return false;
+    if (!path)
+        return false;
     const auto modified = core::FileSystem::modificationDate(*path);
-    if (!modified) return false;
+    if (!modified)
+        return false;
     // A date in the future (a clock set back) counts as fresh.
     return core::Date::now().timeIntervalSince(*modified) <= FreshnessSeconds;
 }
 
 std::shared_ptr<gfx::Image> PennantImageCache::fetchImageNamed(std::string_view name) const {
     const auto path = pathForName(name);
-    if (!path) return nullptr;
+    if (!path)
+        return nullptr;
     const auto modified = core::FileSystem::modificationDate(*path);
-    if (!modified) return nullptr;
-    if (const auto found = m_decoded.find(*path); found != m_decoded.end() && found->second.modified == *modified)
+    if (!modified)
+        return nullptr;
+    if (const auto found = m_decoded.find(*path);
+        found != m_decoded.end() && found->second.modified == *modified)
         return found->second.image;
     auto image = gfx::Image::decodeFile(*path);
-    if (image) m_decoded[*path] = Remembered{*modified, image};
+    if (image)
+        m_decoded[*path] = Remembered{*modified, image};
     return image;
 }

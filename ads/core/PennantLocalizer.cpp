@@ -25,7 +25,9 @@ PennantLocalizer& PennantLocalizer::sharedLocalizer() {
     return **localizer;
 }
 
-PennantLocalizer::PennantLocalizer() { setUp(); }
+PennantLocalizer::PennantLocalizer() {
+    setUp();
+}
 
 void PennantLocalizer::setUp() {
     m_preferredLanguage = "en";
@@ -38,7 +40,8 @@ void PennantLocalizer::setUp() {
 }
 
 void PennantLocalizer::resetForTesting() {
-    for (const auto& download : m_downloads) download->cancel();
+    for (const auto& download : m_downloads)
+        download->cancel();
     m_downloads.clear();
     m_strings.reset();
     setUp();
@@ -46,14 +49,16 @@ void PennantLocalizer::resetForTesting() {
 
 std::optional<std::string> PennantLocalizer::currentLocale() const {
     const auto locale = core::UserDefaults::standard().object("AppleLocale");
-    if (!locale || !locale->isString()) return std::nullopt;
+    if (!locale || !locale->isString())
+        return std::nullopt;
     return locale->utf8();
 }
 
 std::optional<std::string> PennantLocalizer::stringsPathForLanguage(std::string_view language) const {
     // The language comes from settings a user may edit; it must stay one file in the directory.
     const auto fileName = PennantCacheName::fileNameFor(language);
-    if (!fileName) return std::nullopt;
+    if (!fileName)
+        return std::nullopt;
     return m_directory + "/" + *fileName + ".strings";
 }
 
@@ -63,26 +68,31 @@ std::string PennantLocalizer::downloadURLForLanguage(std::string_view language) 
 }
 
 void PennantLocalizer::loadStrings() {
-    if (m_strings) return;
+    if (m_strings)
+        return;
     m_strings = core::Dictionary();
     const auto path = stringsPathForLanguage(m_preferredLanguage);
-    if (!path) return;
+    if (!path)
+        return;
     const auto data = core::FileSystem::readFile(*path);
-    if (!data || data->size() > MaxTableBytes) return;
+    if (!data || data->size() > MaxTableBytes)
+        return;
     if (auto table = core::PropertyList::read(*data); table && table->isDictionary())
         m_strings = table->dictionary();
 }
 
 std::string PennantLocalizer::localizedStringForKey(std::string_view key) {
     loadStrings();
-    if (const core::Value* value = m_strings->find(key); value && value->isString() && !value->string().empty())
+    if (const core::Value* value = m_strings->find(key);
+        value && value->isString() && !value->string().empty())
         return value->utf8();
     return std::string(key);
 }
 
 void PennantLocalizer::downloadResourcesIfNecessary() {
     const auto path = stringsPathForLanguage(m_preferredLanguage);
-    if (!path || core::FileSystem::exists(*path)) return;
+    if (!path || core::FileSystem::exists(*path))
+        return;
     auto download = PennantURLDownload::create();
     download->setDelegate(weak_from_this());
     download->setSuccessSelector([this](PennantURLDownload& d) { downloadDidSucceed(d); });

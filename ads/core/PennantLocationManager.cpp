@@ -15,7 +15,8 @@ constexpr std::size_t MaxCacheBytes = 256;
 
 bool isPlainAscii(std::string_view text) {
     for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
     return true;
 }
 
@@ -32,7 +33,8 @@ PennantLocationManager::PennantLocationManager() : m_manager(geo::LocationManage
     // The command line configures the source before the ad client starts; without it, the
     // user's setting may name one.
     auto& source = geo::LocationSource::shared();
-    if (source.kind() == geo::LocationSource::Kind::None) source.configureFromSettings();
+    if (source.kind() == geo::LocationSource::Kind::None)
+        source.configureFromSettings();
     setUpCachePath();
 }
 
@@ -71,36 +73,44 @@ const std::optional<std::string>& PennantLocationManager::locationString() {
 }
 
 const std::optional<core::Date>& PennantLocationManager::lastUpdated() {
-    if (!m_lastUpdated) m_lastUpdated = core::FileSystem::modificationDate(m_cacheFilePath);
+    if (!m_lastUpdated)
+        m_lastUpdated = core::FileSystem::modificationDate(m_cacheFilePath);
     return m_lastUpdated;
 }
 
 void PennantLocationManager::updateIfAppropriate() {
     const auto& updated = lastUpdated();
     const bool stale = !updated || core::Date::now().timeIntervalSince(*updated) > RefreshAfterSeconds;
-    if (!stale || !locationServicesEnabled()) return;
+    if (!stale || !locationServicesEnabled())
+        return;
     m_manager->setDelegate(weak_from_this());
     m_manager->startUpdatingLocation();
 }
 
 void PennantLocationManager::writeLocationStringToCache() {
     // A failed write is not reported: memory still holds the position.
-    if (m_locationString) core::FileSystem::writeAtomically(m_cacheFilePath, core::Data::fromString(*m_locationString));
+    if (m_locationString)
+        core::FileSystem::writeAtomically(m_cacheFilePath, core::Data::fromString(*m_locationString));
     m_lastUpdated = core::Date::now();
 }
 
-void PennantLocationManager::didUpdateToLocation(geo::LocationManager& manager, const geo::Location& newLocation,
+void PennantLocationManager::didUpdateToLocation(geo::LocationManager& manager,
+                                                 const geo::Location& newLocation,
                                                  const std::optional<geo::Location>&) {
     // A fix at 0,0 is what a source reports before it knows anything.
-    if (std::abs(newLocation.latitude) <= 0.001 && std::abs(newLocation.longitude) <= 0.001) return;
-    if (core::Date::now().secondsSince1970() - newLocation.timestamp > RefreshAfterSeconds) return;
+    if (std::abs(newLocation.latitude) <= 0.001 && std::abs(newLocation.longitude) <= 0.001)
+        return;
+    if (core::Date::now().secondsSince1970() - newLocation.timestamp > RefreshAfterSeconds)
+        return;
     m_locationString = stringForLocation(newLocation);
     writeLocationStringToCache();
-    if (newLocation.horizontalAccuracy <= GoodEnoughAccuracy) manager.stopUpdatingLocation();
+    if (newLocation.horizontalAccuracy <= GoodEnoughAccuracy)
+        manager.stopUpdatingLocation();
 }
 
 void PennantLocationManager::didFailWithError(geo::LocationManager& manager, const core::Error& error) {
-    if (error.code != geo::LocationErrorDenied) return;  // the service keeps trying
+    if (error.code != geo::LocationErrorDenied)
+        return; // the service keeps trying
     m_refusedByUser = true;
     manager.stopUpdatingLocation();
 }

@@ -13,8 +13,10 @@ std::string_view trimmed(std::string_view text) {
     const auto isSpace = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -41,17 +43,21 @@ std::shared_ptr<PennantURLDownload> PennantURLDownload::create() {
     return std::shared_ptr<PennantURLDownload>(new PennantURLDownload());
 }
 
-PennantURLDownload::~PennantURLDownload() { stopTransfer(); }
+PennantURLDownload::~PennantURLDownload() {
+    stopTransfer();
+}
 
 std::string PennantURLDownload::makeUserAgent(std::string_view model, std::string_view systemName,
                                               std::string_view systemVersion, std::string_view machine,
                                               std::string_view locale) {
     std::string version(systemVersion);
     for (auto& c : version)
-        if (c == '.') c = '_';
+        if (c == '.')
+            c = '_';
     std::string lowerLocale(locale);
     for (auto& c : lowerLocale)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     std::string agent = "Mozilla/5.0 (";
     agent.append(model).append("; U; CPU ").append(systemName).append(" ").append(version);
     agent.append(" like Mac OS X; HW ").append(machine).append("; ").append(lowerLocale);
@@ -100,13 +106,15 @@ void PennantURLDownload::loadContentsOfURLAtString(std::optional<std::string_vie
     auto self = shared_from_this();
     net::Transfer::Handlers handlers;
     handlers.onResponse = [self, generation](const net::Response& response) {
-        if (self->m_generation != generation || response.status < 400) return;
+        if (self->m_generation != generation || response.status < 400)
+            return;
         // An error page's body is of no interest: stop reading it.
         self->stopTransfer();
         self->finish(false, core::Error(ErrorDomain, HTTPError));
     };
     handlers.onComplete = [self, generation](const net::Result& result) {
-        if (self->m_generation != generation) return;
+        if (self->m_generation != generation)
+            return;
         self->m_activeConnection.reset();
         if (!result.ok()) {
             self->finish(false, core::Error(ErrorDomain, codeFor(result.error)));
@@ -126,7 +134,8 @@ void PennantURLDownload::failLater(int code) {
     const unsigned generation = m_generation;
     auto keepAlive = shared_from_this();
     core::RunLoop::main().post([keepAlive, generation, code] {
-        if (keepAlive->m_generation == generation) keepAlive->finish(false, core::Error(ErrorDomain, code));
+        if (keepAlive->m_generation == generation)
+            keepAlive->finish(false, core::Error(ErrorDomain, code));
     });
 }
 
@@ -147,14 +156,17 @@ void PennantURLDownload::cancel() {
 }
 
 void PennantURLDownload::finish(bool success, std::optional<core::Error> error) {
-    if (error) m_error = std::move(error);
+    if (error)
+        m_error = std::move(error);
     // This run's outcome is delivered once; anything still queued for it is now stale.
     ++m_generation;
     auto protector = shared_from_this();
     const auto owner = m_delegate.lock();
-    if (!owner) return;
+    if (!owner)
+        return;
     const Selector selector = success ? m_successSelector : m_failureSelector;
-    if (selector) selector(*this);
+    if (selector)
+        selector(*this);
 }
 
 std::string PennantURLDownload::description() const {

@@ -29,10 +29,10 @@ public:
 
     static constexpr const char* ErrorDomain = "kPennantURLDownloadErrorDomain";
     enum ErrorCode {
-        InvalidURL = -1,         // the URL could not be made from the text
-        ConnectionNotMade = -2,  // the request could not be sent at all
-        HTTPError = -3,          // the server answered with a status of 400 or more
-        ConnectionFailed = -4,   // no network, time-out, body over the cap, and the like
+        InvalidURL = -1,        // the URL could not be made from the text
+        ConnectionNotMade = -2, // the request could not be sent at all
+        HTTPError = -3,         // the server answered with a status of 400 or more
+        ConnectionFailed = -4,  // no network, time-out, body over the cap, and the like
     };
     static constexpr double TimeoutSeconds = 60;
     // Bodies longer than this fail with ConnectionFailed and nothing of them is kept.

@@ -26,7 +26,7 @@ namespace {
 struct Host : PennantDelegate {
     std::optional<std::string> publisherId() override { return std::string("bench"); }
     bool useTestAd() override { return true; }
-    std::optional<std::string> testAdAction() override { return std::string("call"); }  // a text ad
+    std::optional<std::string> testAdAction() override { return std::string("call"); } // a text ad
 };
 
 struct Controller : PennantAdDelegate {
@@ -83,7 +83,8 @@ struct World {
         ad->setAdDelegate(controller);
         const int before = controller->loaded + controller->failed;
         ad->request();
-        while (controller->loaded + controller->failed == before) core::RunLoop::main().iterate(true);
+        while (controller->loaded + controller->failed == before)
+            core::RunLoop::main().iterate(true);
         return ad;
     }
 };
@@ -112,9 +113,11 @@ struct BareClient {
                 s->done = true;
             },
             &state);
-        while (!state.done) g_main_context_iteration(nullptr, TRUE);
+        while (!state.done)
+            g_main_context_iteration(nullptr, TRUE);
         const std::size_t size = state.body ? g_bytes_get_size(state.body) : 0;
-        if (state.body) g_bytes_unref(state.body);
+        if (state.body)
+            g_bytes_unref(state.body);
         g_object_unref(message);
         return size;
     }
@@ -127,10 +130,11 @@ void BM_PennantAdTextAd(benchmark::State& state) {
         auto ad = w.loadOne();
         benchmark::DoNotOptimize(ad->userImage());
     }
-    if (w.controller->failed) state.SkipWithError("an ad failed");
+    if (w.controller->failed)
+        state.SkipWithError("an ad failed");
     // The comparison is fair only if the ad made exactly the bare client's two requests.
-    state.counters["requests_per_ad"] =
-        static_cast<double>(w.server->events().lines().size() - before) / static_cast<double>(state.iterations());
+    state.counters["requests_per_ad"] = static_cast<double>(w.server->events().lines().size() - before) /
+                                        static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PennantAdTextAd)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -156,7 +160,8 @@ void BM_PennantURLDownloadSameRequests(benchmark::State& state) {
         download->setSuccessSelector([&done](PennantURLDownload&) { done = true; });
         download->setFailureSelector([&done](PennantURLDownload&) { done = true; });
         download->loadContentsOfURLAtString(url);
-        while (!done) core::RunLoop::main().iterate(true);
+        while (!done)
+            core::RunLoop::main().iterate(true);
     };
     for (auto _ : state) {
         fetch(w.requestURL);
@@ -172,7 +177,8 @@ public:
         for (const auto& run : runs) {
             // Names carry a "/real_time" suffix; keep the function's name.
             const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
-            if (!run.error_occurred) times[name] = run.GetAdjustedRealTime();
+            if (!run.error_occurred)
+                times[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -188,7 +194,8 @@ int main(int argc, char** argv) {
     const auto ours = reporter.times.find("BM_PennantAdTextAd");
     const auto bare = reporter.times.find("BM_BareLibsoupSameRequests");
     if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-        std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: below 1.5x)\n", ours->second / bare->second);
+        std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: below 1.5x)\n",
+                    ours->second / bare->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,40 +9,51 @@ std::shared_ptr<LocationManager> LocationManager::create() {
     return std::shared_ptr<LocationManager>(new LocationManager());
 }
 
-LocationManager::~LocationManager() { cancelScheduled(); }
+LocationManager::~LocationManager() {
+    cancelScheduled();
+}
 
-bool LocationManager::locationServicesEnabled() { return LocationSource::shared().servicesEnabled(); }
+bool LocationManager::locationServicesEnabled() {
+    return LocationSource::shared().servicesEnabled();
+}
 
 void LocationManager::startUpdatingLocation() {
-    if (m_updating) return;
+    if (m_updating)
+        return;
     m_updating = true;
     LocationSource::shared().managerStarted(shared_from_this());
 }
 
 void LocationManager::stopUpdatingLocation() {
-    if (!m_updating) return;
+    if (!m_updating)
+        return;
     m_updating = false;
     cancelScheduled();
     LocationSource::shared().managerStopped(this);
 }
 
 void LocationManager::cancelScheduled() {
-    for (const auto& timer : m_scheduled) timer->invalidate();
+    for (const auto& timer : m_scheduled)
+        timer->invalidate();
     m_scheduled.clear();
 }
 
 void LocationManager::report(const Location& fix) {
-    if (!m_updating) return;
+    if (!m_updating)
+        return;
     auto protector = shared_from_this();
     const auto previous = m_location;
     m_location = fix;
-    if (auto delegate = m_delegate.lock()) delegate->didUpdateToLocation(*this, fix, previous);
+    if (auto delegate = m_delegate.lock())
+        delegate->didUpdateToLocation(*this, fix, previous);
 }
 
 void LocationManager::reportError(const core::Error& error) {
-    if (!m_updating) return;
+    if (!m_updating)
+        return;
     auto protector = shared_from_this();
-    if (auto delegate = m_delegate.lock()) delegate->didFailWithError(*this, error);
+    if (auto delegate = m_delegate.lock())
+        delegate->didFailWithError(*this, error);
 }
 
 void LocationSource::managerStarted(const std::shared_ptr<LocationManager>& manager) {
@@ -53,7 +64,8 @@ void LocationSource::managerStarted(const std::shared_ptr<LocationManager>& mana
         std::weak_ptr<LocationManager> weak = manager;
         manager->m_scheduled.push_back(core::RunLoop::main().scheduleTimer(
             delay, false, [weak, deliver = std::move(deliver)](core::Timer&) {
-                if (auto locked = weak.lock()) deliver(*locked);
+                if (auto locked = weak.lock())
+                    deliver(*locked);
             }));
     };
     switch (m_kind) {

@@ -15,14 +15,17 @@ namespace {
 
 std::string_view trim(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
 std::optional<double> parseNumber(std::string_view text) {
     text = trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
@@ -41,7 +44,9 @@ LocationSource& LocationSource::shared() {
     return *source;
 }
 
-void LocationSource::useNone() { m_kind = Kind::None; }
+void LocationSource::useNone() {
+    m_kind = Kind::None;
+}
 
 void LocationSource::useFixed(double latitude, double longitude, double horizontalAccuracy) {
     m_kind = Kind::Fixed;
@@ -54,24 +59,32 @@ void LocationSource::useReplay(std::vector<Location> fixes, double interval) {
     m_replayInterval = interval > 0 ? interval : 1.0;
 }
 
-void LocationSource::useDenied() { m_kind = Kind::Denied; }
+void LocationSource::useDenied() {
+    m_kind = Kind::Denied;
+}
 
-void LocationSource::useManual() { m_kind = Kind::Manual; }
+void LocationSource::useManual() {
+    m_kind = Kind::Manual;
+}
 
 std::optional<Location> LocationSource::parseFix(std::string_view text) {
     std::vector<std::string_view> parts;
     while (true) {
         const auto comma = text.find(',');
         parts.push_back(text.substr(0, comma));
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         text.remove_prefix(comma + 1);
     }
-    if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+    if (parts.size() < 2 || parts.size() > 3)
+        return std::nullopt;
     const auto latitude = parseNumber(parts[0]);
     const auto longitude = parseNumber(parts[1]);
     const auto accuracy = parts.size() == 3 ? parseNumber(parts[2]) : std::optional<double>(DefaultAccuracy);
-    if (!latitude || !longitude || !accuracy) return std::nullopt;
-    if (std::abs(*latitude) > 90 || std::abs(*longitude) > 180 || *accuracy < 0) return std::nullopt;
+    if (!latitude || !longitude || !accuracy)
+        return std::nullopt;
+    if (std::abs(*latitude) > 90 || std::abs(*longitude) > 180 || *accuracy < 0)
+        return std::nullopt;
     return Location{*latitude, *longitude, 0, *accuracy};
 }
 
@@ -93,21 +106,24 @@ std::optional<core::Error> LocationSource::configure(std::string_view text) {
     if (text.starts_with(replayPrefix)) {
         const std::string path(trim(text.substr(replayPrefix.size())));
         std::ifstream file(path);
-        if (!file) return configError("Cannot read the location replay file " + path + ".");
+        if (!file)
+            return configError("Cannot read the location replay file " + path + ".");
         std::vector<Location> fixes;
         std::string line;
         int number = 0;
         while (std::getline(file, line)) {
             ++number;
             const auto content = trim(line);
-            if (content.empty() || content.front() == '#') continue;
+            if (content.empty() || content.front() == '#')
+                continue;
             const auto fix = parseFix(content);
             if (!fix)
                 return configError("Line " + std::to_string(number) + " of " + path +
                                    " is not a position (LAT,LON[,ACCURACY]).");
             fixes.push_back(*fix);
         }
-        if (fixes.empty()) return configError("The location replay file " + path + " holds no position.");
+        if (fixes.empty())
+            return configError("The location replay file " + path + " holds no position.");
         useReplay(std::move(fixes));
         return std::nullopt;
     }
@@ -121,7 +137,8 @@ std::optional<core::Error> LocationSource::configure(std::string_view text) {
 
 std::optional<core::Error> LocationSource::configureFromSettings() {
     const auto text = core::UserDefaults::standard().string(SettingsKey);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     return configure(*text);
 }
 
@@ -129,19 +146,22 @@ std::vector<std::shared_ptr<LocationManager>> LocationSource::updatingManagers()
     std::vector<std::shared_ptr<LocationManager>> result;
     std::erase_if(m_updating, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : m_updating)
-        if (auto manager = weak.lock()) result.push_back(std::move(manager));
+        if (auto manager = weak.lock())
+            result.push_back(std::move(manager));
     return result;
 }
 
 void LocationSource::deliverFix(const Location& fix) {
     // A copy: a delegate may stop (or start) managers while we walk the list.
     for (const auto& manager : updatingManagers())
-        if (manager->isUpdating()) manager->report(fix);
+        if (manager->isUpdating())
+            manager->report(fix);
 }
 
 void LocationSource::deliverError(const core::Error& error) {
     for (const auto& manager : updatingManagers())
-        if (manager->isUpdating()) manager->reportError(error);
+        if (manager->isUpdating())
+            manager->reportError(error);
 }
 
 void LocationSource::managerStopped(LocationManager* manager) {

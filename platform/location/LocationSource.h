@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/location/Location.h"
 #include "platform/foundation/Error.h"
+#include "platform/location/Location.h"
 
 #include <memory>
 #include <optional>

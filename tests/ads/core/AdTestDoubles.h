@@ -38,7 +38,7 @@ struct Host : PennantDelegate {
 
 // A controller that records what its ads report.
 struct Controller : PennantAdDelegate {
-    std::vector<std::string> events;  // "load" / "fail" / "click" / "clickfail"
+    std::vector<std::string> events; // "load" / "fail" / "click" / "clickfail"
     std::optional<core::Dictionary> clickResponse;
 
     gfx::Size adSize() override { return {320, 48}; }

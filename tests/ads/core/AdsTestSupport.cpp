@@ -27,9 +27,13 @@ TempContainer::~TempContainer() {
     std::filesystem::remove_all(m_root, ignored);
 }
 
-std::string TempContainer::caches() const { return core::Container::cachesDirectory(); }
+std::string TempContainer::caches() const {
+    return core::Container::cachesDirectory();
+}
 
-std::string TempContainer::documents() const { return core::Container::documentsDirectory(); }
+std::string TempContainer::documents() const {
+    return core::Container::documentsDirectory();
+}
 
 std::shared_ptr<PennantURLDownload> DownloadOwner::attach(const std::shared_ptr<DownloadOwner>& owner) {
     auto download = PennantURLDownload::create();

@@ -26,7 +26,7 @@ private:
 
 // Receives one download's outcome, like any owner would.
 struct DownloadOwner {
-    std::vector<std::string> calls;  // "success" / "failure", in order
+    std::vector<std::string> calls; // "success" / "failure", in order
     std::vector<int> codes;
     std::string body;
 

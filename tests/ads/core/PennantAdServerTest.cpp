@@ -61,26 +61,30 @@ protected:
         std::vector<nlohmann::json> result;
         for (const auto& line : server->events().lines()) {
             auto event = nlohmann::json::parse(line);
-            if (kind.empty() || event.value("kind", "") == kind) result.push_back(std::move(event));
+            if (kind.empty() || event.value("kind", "") == kind)
+                result.push_back(std::move(event));
         }
         return result;
     }
     std::size_t countPath(std::string_view prefix) {
         std::size_t n = 0;
         for (const auto& event : events())
-            if (event.value("path", "").starts_with(prefix)) ++n;
+            if (event.value("path", "").starts_with(prefix))
+                ++n;
         return n;
     }
     // The catalog kind of the ad the server answered last.
     std::string lastKind() {
         const auto requests = events("ad_request");
-        if (requests.empty()) return "";
+        if (requests.empty())
+            return "";
         const auto* ad = server->catalog().find(requests.back().value("ad", ""));
         return ad ? ad->kind : "";
     }
     std::string header(const nlohmann::json& event, std::string_view name) {
         for (const auto& [key, value] : event["headers"].items())
-            if (g_ascii_strcasecmp(key.c_str(), std::string(name).c_str()) == 0) return value.get<std::string>();
+            if (g_ascii_strcasecmp(key.c_str(), std::string(name).c_str()) == 0)
+                return value.get<std::string>();
         return "(absent)";
     }
 
@@ -122,12 +126,16 @@ TEST_F(PennantAdServerTest, TheRequestCarriesTheParametersAndHeadersAndIconsCome
     ASSERT_EQ(requests.size(), 2u);
     const auto& request = requests[0];
     std::set<std::string> keys;
-    for (const auto& [key, value] : request["query"].items()) keys.insert(key);
+    for (const auto& [key, value] : request["query"].items())
+        keys.insert(key);
     std::set<std::string> expected{"s", "f", "v", "ex", "client_sdk", "ad_type", "isu", "l"};
     const auto& app = PennantAppData::sharedAppData();
-    if (app.bundleDisplayName()) expected.insert("pub_data[display_name]");
-    if (app.bundleName()) expected.insert("pub_data[name]");
-    if (app.bundleIdentifier()) expected.insert("pub_data[identifier]");
+    if (app.bundleDisplayName())
+        expected.insert("pub_data[display_name]");
+    if (app.bundleName())
+        expected.insert("pub_data[name]");
+    if (app.bundleIdentifier())
+        expected.insert("pub_data[identifier]");
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(request["query"]["isu"], "0123456789abcdef");
     EXPECT_EQ(header(request, "User-Agent"), PennantURLDownload::userAgent());
@@ -136,12 +144,13 @@ TEST_F(PennantAdServerTest, TheRequestCarriesTheParametersAndHeadersAndIconsCome
     // The four browser icons were fetched for the first ad only.
     EXPECT_EQ(countPath("/static/iphone/browser/"), 4u);
     // Every transfer carries the user agent.
-    for (const auto& event : events()) EXPECT_EQ(header(event, "User-Agent"), PennantURLDownload::userAgent());
+    for (const auto& event : events())
+        EXPECT_EQ(header(event, "User-Agent"), PennantURLDownload::userAgent());
 }
 
 TEST_F(PennantAdServerTest, FaultsOnEveryStepEndInOneFailure) {
     host->testMode = true;
-    host->testAction = "call";  // a text ad with a picture and an action icon
+    host->testAction = "call"; // a text ad with a picture and an action icon
     const struct {
         const char* name;
         const char* rule;
@@ -190,7 +199,8 @@ TEST_F(PennantAdServerTest, ImpressionPixelsOfABannerFireOnce) {
     std::shared_ptr<PennantAd> banner;
     for (int i = 0; i < 20 && !banner; ++i) {
         auto ad = load();
-        if (lastKind() == "banner") banner = ad;
+        if (lastKind() == "banner")
+            banner = ad;
     }
     ASSERT_TRUE(banner);
     ASSERT_TRUE(banner->accountingPixelUrl());
@@ -212,7 +222,8 @@ TEST_F(PennantAdServerTest, TheLocalizerFetchesItsTableOrRemembersThereIsNone) {
         bool translated;
     } cases[] = {{"de", true}, {"xx", false}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(defaults.set("AppleLanguages", core::Value(core::Value::Array{core::Value::fromUtf8(c.language)})));
+        ASSERT_TRUE(defaults.set("AppleLanguages",
+                                 core::Value(core::Value::Array{core::Value::fromUtf8(c.language)})));
         localizer.resetForTesting();
         ASSERT_EQ(localizer.preferredLanguage(), c.language);
         localizer.downloadResourcesIfNecessary();

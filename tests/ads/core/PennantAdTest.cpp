@@ -35,10 +35,12 @@ protected:
         PennantConfiguration::shared().setAdServer(server.url(""));
         PennantDevice::overrideUniqueIdentifier(std::optional<std::string>("dev-1"));
         for (const auto name : PennantBrowserIcons::names)
-            server.route("/static/iphone/browser/" + std::string(name) + ".png", Reply::text(ads_test::pngBytes()));
+            server.route("/static/iphone/browser/" + std::string(name) + ".png",
+                         Reply::text(ads_test::pngBytes()));
         server.route("/static/iphone/img/url.png", Reply::text(ads_test::pngBytes(16, 16)));
         server.route("/pic.png", Reply::text(ads_test::pngBytes(32, 32)));
-        server.route("/ad_source.php", [this](const TestServer::Received&) { return Reply::text(answer, status); });
+        server.route("/ad_source.php",
+                     [this](const TestServer::Received&) { return Reply::text(answer, status); });
     }
     void TearDown() override {
         PennantConfiguration::shared().setAdServer(std::nullopt);
@@ -64,7 +66,8 @@ protected:
     const TestServer::Received& adRequest(std::size_t index = 0) {
         std::vector<const TestServer::Received*> found;
         for (const auto& r : server.received())
-            if (r.path == "/ad_source.php") found.push_back(&r);
+            if (r.path == "/ad_source.php")
+                found.push_back(&r);
         static const TestServer::Received none;
         EXPECT_GT(found.size(), index);
         return found.size() > index ? *found[index] : none;
@@ -72,7 +75,8 @@ protected:
 
     std::set<std::string> keys(const std::map<std::string, std::string>& params) {
         std::set<std::string> result;
-        for (const auto& [key, value] : params) result.insert(key);
+        for (const auto& [key, value] : params)
+            result.insert(key);
         return result;
     }
 
@@ -92,9 +96,12 @@ TEST_F(PennantAdTest, HostAnsweringOnlyThePublisherSendsTheBaseParameters) {
     const auto params = ads_test::parseQuery(request.query);
     std::set<std::string> expected{"s", "f", "v", "ex", "client_sdk", "ad_type", "isu", "l"};
     const auto& app = PennantAppData::sharedAppData();
-    if (app.bundleDisplayName()) expected.insert("pub_data[display_name]");
-    if (app.bundleName()) expected.insert("pub_data[name]");
-    if (app.bundleIdentifier()) expected.insert("pub_data[identifier]");
+    if (app.bundleDisplayName())
+        expected.insert("pub_data[display_name]");
+    if (app.bundleName())
+        expected.insert("pub_data[name]");
+    if (app.bundleIdentifier())
+        expected.insert("pub_data[identifier]");
     EXPECT_EQ(keys(params), expected);
     EXPECT_EQ(params.at("s"), "pub-1");
     EXPECT_EQ(params.at("f"), "jsonp");
@@ -123,7 +130,8 @@ TEST_F(PennantAdTest, HostAnsweringEverythingSendsEveryParameter) {
     host->postal = "10115";
     host->area = "030";
     host->genderText = "f";
-    host->birth = core::Date(315'662'400);  // 1980-01-02 12:00 UTC: the same day in every zone but the farthest
+    host->birth =
+        core::Date(315'662'400); // 1980-01-02 12:00 UTC: the same day in every zone but the farthest
     host->keywordText = "a b&c";
     host->search = "shoes";
     load();
@@ -212,7 +220,8 @@ TEST_F(PennantAdTest, AnswerKindsAndTheirPictures) {
         bool pixel;
     };
     const Case cases[] = {
-        {"text ad, icon named like the action", TextAnswer, PennantAd::TextAd, "/static/iphone/img/url.png", false},
+        {"text ad, icon named like the action", TextAnswer, PennantAd::TextAd, "/static/iphone/img/url.png",
+         false},
         {"image banner with pixels",
          R"({"6":"other","18":"url","jsonp_url":"j","banner":")" + server.url("/pic.png") +
              R"(","cpm_url":"c","tracking_pixel":"t"})",
@@ -254,15 +263,18 @@ TEST_F(PennantAdTest, MarkupAnswersGoToTheDecoderAndNeedNoPicture) {
 
     bool succeed = true;
     gfx::Rect frame;
-    PennantFlexAdFactory::install([&](const core::Dictionary& markup, std::weak_ptr<PennantFlexAdDelegate> delegate,
+    PennantFlexAdFactory::install([&](const core::Dictionary& markup,
+                                      std::weak_ptr<PennantFlexAdDelegate> delegate,
                                       std::weak_ptr<PennantDelegate>, gfx::Rect givenFrame) {
         frame = givenFrame;
         auto flex = std::make_shared<FakeFlexAd>(FakeFlexAd{markup});
         auto opaque = std::shared_ptr<PennantFlexAd>(flex, reinterpret_cast<PennantFlexAd*>(flex.get()));
         RunLoop::main().post([delegate, opaque, succeed] {
             if (auto d = delegate.lock()) {
-                if (succeed) d->flexAdDidLoad(*opaque);
-                else d->flexAdDidFailLoadWithError(*opaque, core::Error("kPennantFlexAdErrorDomain", -1));
+                if (succeed)
+                    d->flexAdDidLoad(*opaque);
+                else
+                    d->flexAdDidFailLoadWithError(*opaque, core::Error("kPennantFlexAdErrorDomain", -1));
             }
         });
         return opaque;
@@ -345,16 +357,17 @@ TEST_F(PennantAdTest, TheLoopStaysBusyFromRequestToOutcomeSoVirtualTimeWaits) {
 TEST_F(PennantAdTest, ImpressionPixelsFireOnceAndKeepTheAdAlive) {
     server.route("/cpm", Reply::text("1"));
     server.route("/track", Reply::text("1"));
-    answer = R"({"6":"url","jsonp_url":"j","banner":")" + server.url("/pic.png") + R"(","cpm_url":")" + server.url("/cpm") +
-             R"(","tracking_pixel":")" + server.url("/track") + R"("})";
+    answer = R"({"6":"url","jsonp_url":"j","banner":")" + server.url("/pic.png") + R"(","cpm_url":")" +
+             server.url("/cpm") + R"(","tracking_pixel":")" + server.url("/track") + R"("})";
     auto ad = load();
     std::weak_ptr<PennantAd> weak = ad;
     ad->loadAccountingPixel();
     ad->loadAccountingPixel();
     EXPECT_TRUE(ad->accountingPixelLoaded());
     ad.reset();
-    EXPECT_FALSE(weak.expired());  // the pixels hold it until they end
-    ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived("/track") > 0 && server.countReceived("/cpm") > 0; }));
+    EXPECT_FALSE(weak.expired()); // the pixels hold it until they end
+    ASSERT_TRUE(ads_test::runUntil(
+        [&] { return server.countReceived("/track") > 0 && server.countReceived("/cpm") > 0; }));
     RunLoop::main().runFor(0.1);
     EXPECT_EQ(server.countReceived("/cpm"), 1u);
     EXPECT_EQ(server.countReceived("/track"), 1u);
@@ -403,7 +416,8 @@ TEST_F(PennantAdTest, ClicksGoToTheClickURLAndTheirAnswersToTheController) {
     EXPECT_EQ(controller->clickResponse->find("method")->utf8(), "GET");
     EXPECT_EQ(controller->clickResponse->find("redirect_url")->utf8(), "http://landing/");
 
-    clickAndWait(core::Dictionary{{"interactions", core::Value(core::Dictionary{{"1", core::Value::fromUtf8("x")}})}});
+    clickAndWait(
+        core::Dictionary{{"interactions", core::Value(core::Dictionary{{"1", core::Value::fromUtf8("x")}})}});
     ASSERT_EQ(controller->events.back(), "click");
     EXPECT_EQ(controller->clickResponse->find("method")->utf8(), "POST");
     EXPECT_EQ((*controller->clickResponse->find("body"))["interactions"]["1"].utf8(), "x");
@@ -435,7 +449,8 @@ TEST_F(PennantAdTest, ClicksGoToTheClickURLAndTheirAnswersToTheController) {
 
 TEST(PennantAdQuery, EscapesKeysAndValuesWithTheURLTextRule) {
     EXPECT_EQ(PennantAd::queryStringFromDictionary({}), "");
-    EXPECT_EQ(PennantAd::queryStringFromDictionary({{"d[coord]", "1.0,2.0"}, {"k", "a b&c=d/e?"}, {"x", "\"#%<>\\^`{|}"}}),
+    EXPECT_EQ(PennantAd::queryStringFromDictionary(
+                  {{"d[coord]", "1.0,2.0"}, {"k", "a b&c=d/e?"}, {"x", "\"#%<>\\^`{|}"}}),
               "d%5Bcoord%5D=1.0,2.0&k=a%20b&c=d/e?&x=%22%23%25%3C%3E%5C%5E%60%7B%7C%7D");
 }
 

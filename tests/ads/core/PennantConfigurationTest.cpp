@@ -17,7 +17,8 @@ TEST(PennantConfiguration, CommandLineThenEnvironmentThenSettingsThenTheDemoServ
     configuration.setAdServer(std::nullopt);
 
     EXPECT_EQ(configuration.requestHost(), PennantConfiguration::DefaultHost);
-    EXPECT_EQ(configuration.defaultAdEndpoint(), std::string(PennantConfiguration::DefaultHost) + "/ad_source.php");
+    EXPECT_EQ(configuration.defaultAdEndpoint(),
+              std::string(PennantConfiguration::DefaultHost) + "/ad_source.php");
 
     ASSERT_TRUE(defaults.set("PennantAdServer", core::Value::fromUtf8("http://both.example/")));
     ASSERT_TRUE(defaults.set("PennantStaticHost", core::Value::fromUtf8("http://static.example")));

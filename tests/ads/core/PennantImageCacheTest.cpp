@@ -1,5 +1,5 @@
-#include "ads/core/PennantCacheName.h"
 #include "ads/core/PennantImageCache.h"
+#include "ads/core/PennantCacheName.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -35,7 +35,8 @@ TEST(PennantCacheName, OrdinaryNamesStayAndDangerousOnesAreEncoded) {
         {std::string(PennantCacheName::MaxLength, 'a'), std::string(PennantCacheName::MaxLength, 'a')},
         {std::string(PennantCacheName::MaxLength + 1, 'a'), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(PennantCacheName::fileNameFor(c.name), c.file) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PennantCacheName::fileNameFor(c.name), c.file) << c.name;
     // One file per name: encoding never merges two names.
     EXPECT_NE(PennantCacheName::fileNameFor("%2E"), PennantCacheName::fileNameFor("."));
 }
@@ -61,7 +62,9 @@ TEST_F(PennantImageCacheTest, FreshnessFollowsTheFileDateAndFetchIgnoresIt) {
     const struct {
         double age;
         bool fresh;
-    } cases[] = {{36 * 86400.0, true}, {PennantImageCache::FreshnessSeconds, true}, {37 * 86400.0, false},
+    } cases[] = {{36 * 86400.0, true},
+                 {PennantImageCache::FreshnessSeconds, true},
+                 {37 * 86400.0, false},
                  {-3600, true}};
     for (const auto& c : cases) {
         ASSERT_TRUE(FileSystem::setModificationDate(path, now.addingTimeInterval(-c.age)));
@@ -75,7 +78,7 @@ TEST_F(PennantImageCacheTest, FreshnessFollowsTheFileDateAndFetchIgnoresIt) {
 TEST_F(PennantImageCacheTest, AFileReplacedBehindTheCachesBackIsReadAgain) {
     cache().storeImage(*gfx::Image::create(gfx::Size(5, 3)), "icon");
     const auto first = cache().fetchImageNamed("icon");
-    EXPECT_EQ(cache().fetchImageNamed("icon"), first);  // decoded once
+    EXPECT_EQ(cache().fetchImageNamed("icon"), first); // decoded once
     const std::string path = *cache().pathForName("icon");
     ASSERT_TRUE(FileSystem::writeAtomically(path, gfx::Image::create(gfx::Size(7, 7))->encodePng()));
     ASSERT_TRUE(FileSystem::setModificationDate(path, core::Date::now().addingTimeInterval(-10)));

@@ -1,5 +1,5 @@
-#include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantLocalizer.h"
+#include "ads/core/PennantConfiguration.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/ads/core/AdsTestSupport.h"
@@ -47,13 +47,14 @@ TEST_F(PennantLocalizerTest, KeysAreTheirOwnAnswerWithoutATranslation) {
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel");
 
     ASSERT_TRUE(FileSystem::writeAtomically(file, core::Data::fromString(GermanTable)));
-    localizer().resetForTesting();  // the next launch
+    localizer().resetForTesting(); // the next launch
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Abbrechen");
-    EXPECT_EQ(localizer().localizedStringForKey("Ok"), "Ok");  // an empty translation is no translation
+    EXPECT_EQ(localizer().localizedStringForKey("Ok"), "Ok"); // an empty translation is no translation
     EXPECT_EQ(localizer().localizedStringForKey("Call %@?"), "Call %@?");
 
     // A damaged file or another top-level kind reads as an empty table.
-    for (const char* content : {"<plist><array><string>x</string></array></plist>", "\"Cancel\" = ", "\xff\xfe\x00"}) {
+    for (const char* content :
+         {"<plist><array><string>x</string></array></plist>", "\"Cancel\" = ", "\xff\xfe\x00"}) {
         ASSERT_TRUE(FileSystem::writeAtomically(file, core::Data::fromString(content)));
         localizer().resetForTesting();
         EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel") << content;
@@ -62,12 +63,12 @@ TEST_F(PennantLocalizerTest, KeysAreTheirOwnAnswerWithoutATranslation) {
 
 TEST_F(PennantLocalizerTest, DownloadsOnceAndATableArrivingAfterTheFirstLookupWaitsForTheNextLaunch) {
     server.route(tablePath, Reply::text(GermanTable));
-    EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel");  // loads the (missing) table
+    EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel"); // loads the (missing) table
     download();
     EXPECT_EQ(FileSystem::readFile(file)->toString(), GermanTable);
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel");
 
-    localizer().downloadResourcesIfNecessary();  // the file exists now: nothing to fetch
+    localizer().downloadResourcesIfNecessary(); // the file exists now: nothing to fetch
     RunLoop::main().runFor(0.1);
     EXPECT_EQ(server.countReceived(tablePath), 1u);
 
@@ -76,7 +77,8 @@ TEST_F(PennantLocalizerTest, DownloadsOnceAndATableArrivingAfterTheFirstLookupWa
 }
 
 TEST_F(PennantLocalizerTest, HttpErrorLeavesAnEmptyFileOtherFailuresLeaveNone) {
-    PennantConfiguration::shared().setAdServer("http://127.0.0.1:" + std::to_string(TestServer::unusedPort()));
+    PennantConfiguration::shared().setAdServer("http://127.0.0.1:" +
+                                               std::to_string(TestServer::unusedPort()));
     localizer().downloadResourcesIfNecessary();
     RunLoop::main().runFor(0.3);
     EXPECT_FALSE(FileSystem::exists(file));

@@ -38,19 +38,19 @@ TEST_F(PennantLocationManagerTest, FiltersFixesAndStopsOnAGoodOne) {
     ASSERT_TRUE(manager().platformManager().isUpdating());
 
     auto& source = LocationSource::shared();
-    source.deliverFix(Location{0.0005, -0.0002, Now, 10});  // the "no idea yet" fix near 0,0
+    source.deliverFix(Location{0.0005, -0.0002, Now, 10}); // the "no idea yet" fix near 0,0
     EXPECT_FALSE(manager().locationString());
-    source.deliverFix(Location{40, 40, Now - 86401, 10});  // over a day old
+    source.deliverFix(Location{40, 40, Now - 86401, 10}); // over a day old
     EXPECT_FALSE(manager().locationString());
 
-    source.deliverFix(Location{0.0005, 5.0, Now, 250});  // coarse: kept, still updating
+    source.deliverFix(Location{0.0005, 5.0, Now, 250}); // coarse: kept, still updating
     EXPECT_EQ(manager().locationString(), "0.000500,5.000000");
     EXPECT_EQ(FileSystem::readFile(manager().cacheFilePath())->toString(), "0.000500,5.000000");
     EXPECT_EQ(manager().lastUpdated(), Date(Now));
     EXPECT_TRUE(manager().platformManager().isUpdating());
 
     core::RunLoop::main().advance(10);
-    source.deliverFix(Location{12.5, -3.25, Now + 10, 150});  // good enough: kept, stops
+    source.deliverFix(Location{12.5, -3.25, Now + 10, 150}); // good enough: kept, stops
     EXPECT_EQ(manager().locationString(), "12.500000,-3.250000");
     EXPECT_EQ(manager().lastUpdated(), Date(Now + 10));
     EXPECT_FALSE(manager().platformManager().isUpdating());

@@ -1,5 +1,5 @@
-#include "ads/core/PennantDevice.h"
 #include "ads/core/PennantURLDownload.h"
+#include "ads/core/PennantDevice.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/ads/core/AdsTestSupport.h"
 #include "tests/platform/net/TestServer.h"
@@ -24,7 +24,8 @@ protected:
 
     // Starts a download of `url`, waits for its outcome and a little longer (a second callback
     // would show), and checks there was exactly one.
-    std::shared_ptr<DownloadOwner> fetch(std::optional<std::string> url, std::optional<core::Data> body = std::nullopt,
+    std::shared_ptr<DownloadOwner> fetch(std::optional<std::string> url,
+                                         std::optional<core::Data> body = std::nullopt,
                                          std::size_t cap = PennantURLDownload::DefaultMaxBodyBytes) {
         auto owner = std::make_shared<DownloadOwner>();
         download = DownloadOwner::attach(owner);
@@ -58,7 +59,8 @@ TEST_F(PennantURLDownloadTest, TrimsTheURLAndSendsOneUserAgentAndTheDeviceHeader
     EXPECT_EQ(download->targetURL(), server.url("/h?x=1"));
     ASSERT_EQ(server.received().size(), 1u);
     EXPECT_EQ(server.received()[0].query, "x=1");
-    EXPECT_EQ(server.received()[0].headerValues("User-Agent"), std::vector<std::string>{PennantURLDownload::userAgent()});
+    EXPECT_EQ(server.received()[0].headerValues("User-Agent"),
+              std::vector<std::string>{PennantURLDownload::userAgent()});
     EXPECT_EQ(server.received()[0].headerValues("X-PENNANT-ISU"), std::vector<std::string>{"device-1"});
 
     PennantDevice::overrideUniqueIdentifier(std::optional<std::string>());
@@ -72,7 +74,8 @@ TEST_F(PennantURLDownloadTest, StatusCodesFromFourHundredAreFailuresWithCodeMinu
     const struct {
         int status;
         const char* outcome;
-    } cases[] = {{200, "success"}, {204, "success"}, {399, "success"}, {400, "failure"}, {404, "failure"}, {503, "failure"}};
+    } cases[] = {{200, "success"}, {204, "success"}, {399, "success"},
+                 {400, "failure"}, {404, "failure"}, {503, "failure"}};
     for (const auto& c : cases) {
         const std::string path = "/status" + std::to_string(c.status);
         server.route(path, Reply::text("body", c.status));
@@ -103,8 +106,8 @@ TEST_F(PennantURLDownloadTest, TransportFailuresHaveTheirCodes) {
     const Case cases[] = {
         {std::nullopt, PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::InvalidURL},
         {"no scheme at all", PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::InvalidURL},
-        {"http://127.0.0.1:" + std::to_string(TestServer::unusedPort()) + "/", PennantURLDownload::DefaultMaxBodyBytes,
-         PennantURLDownload::ConnectionFailed},
+        {"http://127.0.0.1:" + std::to_string(TestServer::unusedPort()) + "/",
+         PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::ConnectionFailed},
         {server.url("/big"), 10, PennantURLDownload::ConnectionFailed},
         {server.url("/bigchunked"), 1000, PennantURLDownload::ConnectionFailed},
     };
@@ -179,8 +182,9 @@ TEST_F(PennantURLDownloadTest, OwnerMayLetGoOfTheDownloadInsideItsCallback) {
     holder->download->setDelegate(holder);
     holder->download->setIdentifier(std::string("tag"));
     holder->download->setSuccessSelector([raw = holder.get()](PennantURLDownload& d) {
-        raw->download.reset();  // the last owning reference goes here
-        raw->seen = d.identifier().value_or("") + ":" + d.data().toString() + ":" + d.description().substr(0, 20);
+        raw->download.reset(); // the last owning reference goes here
+        raw->seen =
+            d.identifier().value_or("") + ":" + d.data().toString() + ":" + d.description().substr(0, 20);
     });
     holder->download->loadContentsOfURLAtString(server.url("/ok"));
     ASSERT_TRUE(ads_test::runUntil([&] { return !holder->seen.empty(); }));

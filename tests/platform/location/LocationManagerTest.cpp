@@ -1,7 +1,7 @@
+#include "platform/location/LocationManager.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/location/LocationManager.h"
 #include "platform/location/LocationSource.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ struct Recorder : geo::LocationManagerDelegate {
                              const std::optional<Location>& old) override {
         fixes.push_back(fix);
         previous.push_back(old);
-        if (stopOnFirstFix) manager.stopUpdatingLocation();
+        if (stopOnFirstFix)
+            manager.stopUpdatingLocation();
     }
     void didFailWithError(LocationManager&, const core::Error& error) override { errors.push_back(error); }
 };
@@ -73,7 +74,8 @@ TEST(LocationSourceParse, FixTexts) {
     for (const auto& c : cases) {
         const auto fix = LocationSource::parseFix(c.text);
         ASSERT_EQ(fix.has_value(), c.ok) << c.text;
-        if (!fix) continue;
+        if (!fix)
+            continue;
         EXPECT_DOUBLE_EQ(fix->latitude, c.lat) << c.text;
         EXPECT_DOUBLE_EQ(fix->longitude, c.lon) << c.text;
         EXPECT_DOUBLE_EQ(fix->horizontalAccuracy, c.acc) << c.text;
@@ -157,7 +159,7 @@ TEST_F(LocationManagerTest, ManualDeliveryReachesOnlyUpdatingManagersAndGoneDele
     EXPECT_EQ(recorder->fixes.size(), 1u);
     EXPECT_TRUE(idleRecorder->fixes.empty());
 
-    recorder.reset();  // the delegate goes away; the manager must not call it
+    recorder.reset(); // the delegate goes away; the manager must not call it
     LocationSource::shared().deliverFix(Location{1, 2, 3, 4});
     EXPECT_EQ(manager->location(), (Location{1, 2, 3, 4}));
 }
@@ -171,12 +173,14 @@ TEST(LocationSourceSettings, TheSettingChoosesTheSource) {
     core::Container::setRoot(root);
     auto& source = LocationSource::shared();
     source.useNone();
-    EXPECT_FALSE(source.configureFromSettings());  // no setting: nothing changes
+    EXPECT_FALSE(source.configureFromSettings()); // no setting: nothing changes
     EXPECT_EQ(source.kind(), LocationSource::Kind::None);
-    ASSERT_TRUE(core::UserDefaults::standard().set(LocationSource::SettingsKey, core::Value::fromUtf8("52.5,13.4,30")));
+    ASSERT_TRUE(core::UserDefaults::standard().set(LocationSource::SettingsKey,
+                                                   core::Value::fromUtf8("52.5,13.4,30")));
     EXPECT_FALSE(source.configureFromSettings());
     EXPECT_EQ(source.kind(), LocationSource::Kind::Fixed);
-    ASSERT_TRUE(core::UserDefaults::standard().set(LocationSource::SettingsKey, core::Value::fromUtf8("nowhere")));
+    ASSERT_TRUE(
+        core::UserDefaults::standard().set(LocationSource::SettingsKey, core::Value::fromUtf8("nowhere")));
     EXPECT_TRUE(source.configureFromSettings());
     EXPECT_EQ(source.kind(), LocationSource::Kind::Fixed);
     source.useNone();
