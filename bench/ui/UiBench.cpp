@@ -1,5 +1,7 @@
 // Compositing cost of the soundboard screen, and launch time to the first frame.
 #include "platform/animation/Animator.h"
+#include "platform/animation/KeyframeAnimation.h"
+#include "platform/animation/Layer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -94,6 +96,36 @@ void BM_FrameDuringFlip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameDuringFlip)->Unit(benchmark::kMicrosecond);
+
+// The click pulse of a banner's action icon, a 0.5 s keyframe animation of its transform.
+void BM_FrameDuringPulse(benchmark::State& state) {
+    Board board;
+    auto& compositor = ui::Compositor::shared();
+    auto banner = ui::View::create({0, 432, 320, 48});
+    banner->setBackgroundColor(gfx::Color::gray(0.4));
+    auto icon = ui::View::create({288, 442, 28, 28});
+    icon->setBackgroundColor(gfx::Color::blue());
+    board.window->addSubview(banner);
+    board.window->addSubview(icon);
+    auto& loop = core::RunLoop::main();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pulse = anim::KeyframeAnimation::create("transform");
+        pulse->setValues({anim::Transform3D::identity(), anim::Transform3D::makeScale(1.4, 1.4, 1),
+                          anim::Transform3D::makeScale(0.001, 0.001, 1)});
+        pulse->setKeyTimes({0, 0.4, 1});
+        pulse->setDuration(0.5);
+        icon->layer().addAnimation(pulse, "pulse");
+        loop.advance(0.2);
+        state.ResumeTiming();
+        compositor.invalidateAll();
+        benchmark::DoNotOptimize(compositor.renderFrame());
+        state.PauseTiming();
+        loop.advance(0.4);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FrameDuringPulse)->Unit(benchmark::kMicrosecond);
 
 #ifdef PELMO_EXECUTABLE
 // Process start to the first screenshot, headless (includes loading the sixteen clips).
