@@ -93,11 +93,26 @@ int hexValue(std::uint8_t c) noexcept {
     return -1;
 }
 
+// A quick hash of a short key from its first and last bytes; collisions only cost a cache miss,
+// since a hit is confirmed by comparing the bytes.
 std::uint64_t hashKey(const std::uint8_t* p, std::size_t n) noexcept {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < n; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h ^ (h >> 29);
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = x;
+        b = y;
+    } else if (n > 0) {
+        a = p[0] | (std::uint64_t(p[n / 2]) << 8) | (std::uint64_t(p[n - 1]) << 16);
+    }
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return h ^ (h >> 29) ^ (h >> 47);
 }
 
 constexpr std::size_t kKeyCacheSlots = 256;
@@ -321,7 +336,7 @@ bool CJSONScanner::scanNotQuoteCharactersIntoString(std::optional<core::String>*
 
 bool CJSONScanner::parseValue(core::Value& out, core::Error* error) {
     const std::uint8_t* const start = m_current;
-    skipWhitespace();
+    skipSpace();
     if (m_current == m_end)
         return fail(start, ValueNotScanned, error);
     switch (*m_current) {
@@ -411,22 +426,22 @@ bool CJSONScanner::parseDictionary(core::Dictionary& out, core::Error* error) {
     };
     ++m_depth;
     while (currentCharacter() != '}') {
-        skipWhitespace();
+        skipSpace();
         if (currentCharacter() == '}')
             break;
         core::String key;
         if (!parseKey(key, error))
             return failHere(DictionaryKeyFailed);
-        skipWhitespace();
+        skipSpace();
         if (!scanCharacter(':'))
             return failHere(DictionaryKeyNotTerminated);
         core::Value value;
         if (!parseValue(value, error))
             return failHere(DictionaryValueFailed);
         m_entryStack.emplace_back(std::move(key), std::move(value));
-        skipWhitespace();
+        skipSpace();
         if (scanCharacter(',')) {
-            skipWhitespace();
+            skipSpace();
             if (currentCharacter() == '}')
                 break;
         } else if (currentCharacter() == '}') {
@@ -457,7 +472,7 @@ bool CJSONScanner::parseArray(core::Value::Array& out, core::Error* error) {
         return fail(start, code, error);
     };
     ++m_depth;
-    skipWhitespace();
+    skipSpace();
     while (currentCharacter() != ']') {
         const char16_t c = currentCharacter();
         if (((c >= '0' && c <= '9') || c == '-') && m_doubleCharactersAreDefault) {
@@ -469,11 +484,11 @@ bool CJSONScanner::parseArray(core::Value::Array& out, core::Error* error) {
                 return failHere(ArrayValueFailed);
             m_valueStack.push_back(std::move(value));
         }
-        skipWhitespace();
+        skipSpace();
         if (scanCharacter(',')) {
-            skipWhitespace();
+            skipSpace();
         } else {
-            skipWhitespace();
+            skipSpace();
             if (currentCharacter() == ']')
                 break;
             return failHere(ArrayNotTerminated);
@@ -511,6 +526,31 @@ double CJSONScanner::parseNumberRun() {
         ++p;
     m_current = p;
     return value;
+}
+
+void CJSONScanner::skipSpaceRun() noexcept {
+    const std::uint8_t* p = m_current;
+#if defined(__SSE2__)
+    // Whitespace is a space or a byte from 0x09 to 0x0D; sixteen bytes are tested at a time.
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8(0x09);
+    const __m128i four = _mm_set1_epi8(4);
+    const __m128i zero = _mm_setzero_si128();
+    while (m_end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i controls = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, tab), four), zero);
+        const unsigned white =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), controls)));
+        if (white != 0xFFFF) {
+            m_current = p + __builtin_ctz(~white);
+            return;
+        }
+        p += 16;
+    }
+#endif
+    while (p < m_end && isWhitespace(*p))
+        ++p;
+    m_current = p;
 }
 
 char16_t* CJSONScanner::reserveText(std::size_t more) {
@@ -571,7 +611,7 @@ bool CJSONScanner::appendUtf8(const std::uint8_t* p, const std::uint8_t* end) {
 
 bool CJSONScanner::parseString(core::String& out, core::Error* error) {
     const std::uint8_t* const start = m_current;
-    skipWhitespace();
+    skipSpace();
     if (m_current == m_end || *m_current != '"')
         return fail(start, StringNotStarted, error);
     const std::uint8_t* p = m_current + 1;
@@ -647,26 +687,25 @@ bool CJSONScanner::parseKey(core::String& out, core::Error* error) {
     // Short plain ASCII keys are looked up in a small cache keyed by their bytes, so a key that
     // repeats across the objects of an array is decoded once and shared.
     const std::uint8_t* const start = m_current;
-    skipWhitespace();
+    skipSpace();
     if (m_current < m_end && *m_current == '"') {
         const std::uint8_t* p = m_current + 1;
-        const std::size_t limit = std::min(static_cast<std::size_t>(m_end - p), kLongestCachedKey + 1);
-        std::size_t n = 0;
-        while (n < limit && p[n] != '"' && p[n] != '\\' && p[n] < 0x80)
-            ++n;
-        if (n < limit && p[n] == '"') {
+        bool nonAscii = false;
+        const std::uint8_t* stop = findQuoteOrBackslash(p, m_end, nonAscii);
+        const auto n = static_cast<std::size_t>(stop - p);
+        if (stop < m_end && *stop == '"' && !nonAscii && n <= kLongestCachedKey) {
             if (m_keyCache.empty())
                 m_keyCache.resize(kKeyCacheSlots);
-            KeySlot& slot = m_keyCache[hashKey(p, n) & (kKeyCacheSlots - 1)];
+            KeySlot& slot = m_keyCache[(hashKey(p, n) >> 7) & (kKeyCacheSlots - 1)];
             if (slot.bytes && slot.size == n && std::memcmp(slot.bytes, p, n) == 0) {
                 out = slot.key;
             } else {
-                out = asciiString(p, p + n);
+                out = asciiString(p, stop);
                 slot.bytes = p;
                 slot.size = n;
                 slot.key = out;
             }
-            m_current = p + n + 1;
+            m_current = stop + 1;
             return true;
         }
     }

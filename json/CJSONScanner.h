@@ -71,6 +71,13 @@ private:
     bool parseKey(core::String& out, core::Error* error);
     double parseNumberRun();
     bool fail(const std::uint8_t* position, int code, core::Error* error);
+    // skipWhitespace, quicker over the long runs of indentation of pretty-printed text.
+    void skipSpace() noexcept {
+        if (m_current < m_end && *m_current > ' ')
+            return;
+        skipSpaceRun();
+    }
+    void skipSpaceRun() noexcept;
     char16_t* reserveText(std::size_t more);
     bool appendUtf8(const std::uint8_t* begin, const std::uint8_t* end);
 

@@ -108,6 +108,10 @@ TEST(CJSONDeserializer, ValueGrammar) {
         {"/* no comments */ 1", "error -15"},
         {"'single'", "error -11"},
         {"]", "error -15"},
+        // long runs of whitespace, and the bytes either side of the 0x09-0x0D range, which are not
+        {std::string(17, ' ') + "\t\n\v\f\r" + std::string(12, ' ') + "[" + std::string(40, '\n') + "1]", "[1]"},
+        {std::string(20, ' ') + "\x0E" "1", "error -15"},
+        {std::string(20, '\t') + "\x08" "1", "error -15"},
         // strings
         {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\\"\\\\/\\b\\f\\n\\r\\t\""},
         {"\"\\u00e9\"", "\"\\u00e9\""},
@@ -244,6 +248,21 @@ TEST(CJSONDeserializer, NestingIsLimited) {
     EXPECT_EQ(deserializeAsDictionary(nested(limit + 1, '{', "1", '}')), "error -4");
     // Far deeper input fails just as cleanly, without recursing that deep.
     EXPECT_EQ(deserialize(std::string(1000000, '[')), "error -8");
+}
+
+TEST(CJSONDeserializer, ManyDistinctKeysReadBackRight) {
+    // More keys than the decoder's cache of short keys has room for, repeated across objects.
+    std::string object = "{";
+    for (int i = 0; i < 600; ++i)
+        object += (i ? ",\"" : "\"") + std::string(i % 7, 'x') + "k" + std::to_string(i) + "\":" + std::to_string(i);
+    object += "}";
+    auto value = CJSONDeserializer().deserialize(bytes("[" + object + "," + object + "]"));
+    ASSERT_TRUE(value);
+    for (const auto& element : value->array()) {
+        ASSERT_EQ(element.dictionary().size(), 600u);
+        for (int i = 0; i < 600; ++i)
+            EXPECT_EQ(element[std::string(i % 7, 'x') + "k" + std::to_string(i)].number(), i);
+    }
 }
 
 TEST(CJSONDeserializer, ErrorOutputIsOptionalAndUntouchedOnSuccess) {
