@@ -377,7 +377,9 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         pictureURL = textFor(answer, "banner");
     } else if (answer.contains("204")) {
         m_medium = TextAd;
-        if (auto path = textFor(answer, "204"))
+        // A path, appended to our static host: anything else ("@other.host/x") could turn the
+        // address into one on a host the answer chose. Such an answer has no picture.
+        if (auto path = textFor(answer, "204"); path && path->starts_with('/'))
             pictureURL = PennantConfiguration::shared().staticHost() + *path;
     }
     if (answer.contains("20"))

@@ -305,6 +305,13 @@ TEST_F(PennantAdTest, EveryBrokenAnswerEndsInOneFailure) {
         {"missing 6", R"({"text":"t","jsonp_url":"j","204":"/pic.png"})", 200},
         {"missing jsonp_url", R"({"text":"t","6":"url","204":"/pic.png"})", 200},
         {"no picture", R"({"text":"t","6":"url","jsonp_url":"j"})", 200},
+        // Userinfo trick: "http://ourhost@otherhost/..." (the other host is this server again, so
+        // without the check the ad would load).
+        {"picture path that names another host",
+         R"({"text":"t","6":"url","jsonp_url":"j","204":"@)" + server.url("/pic.png").substr(7) + R"("})",
+         200},
+        {"picture that is not on the web", R"({"6":"url","jsonp_url":"j","banner":"file:///etc/passwd"})",
+         200},
         {"text ad without text", R"({"6":"url","jsonp_url":"j","204":"/pic.png"})", 200},
         {"picture is not an image", R"({"6":"url","jsonp_url":"j","banner":")" + bannerAt + R"("})", 200},
         {"icon answers 404", R"({"text":"t","6":"url","18":"broken","jsonp_url":"j","204":"/pic.png"})", 200},
