@@ -14,9 +14,7 @@ public:
     static CCharacterSet fromCharacters(std::u16string_view characters) noexcept;
     static CCharacterSet fromCharacters(std::string_view latin1) noexcept;
 
-    bool contains(char16_t character) const noexcept {
-        return character < 256 && m_members[character];
-    }
+    bool contains(char16_t character) const noexcept { return character < 256 && m_members[character]; }
     // The same test for a raw byte, used in the scanner's inner loops.
     bool containsByte(std::uint8_t byte) const noexcept { return m_members[byte]; }
 

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool isDigit(std::uint8_t byte) noexcept { return byte >= '0' && byte <= '9'; }
+bool isDigit(std::uint8_t byte) noexcept {
+    return byte >= '0' && byte <= '9';
+}
 
 // Length of the leading part of [p, end) that reads as a decimal float, or 0 when there is none.
 std::size_t decimalPrefixLength(const std::uint8_t* p, const std::uint8_t* end) noexcept {
@@ -121,7 +123,8 @@ bool CDataScanner::scanUpToString(const core::String& text, std::optional<core::
     // The search stops at a zero byte, as a search over a C string would.
     const void* zero = std::memchr(m_current, 0, static_cast<std::size_t>(m_end - m_current));
     const std::uint8_t* limit = zero ? static_cast<const std::uint8_t*>(zero) : m_end;
-    std::string_view haystack(reinterpret_cast<const char*>(m_current), static_cast<std::size_t>(limit - m_current));
+    std::string_view haystack(reinterpret_cast<const char*>(m_current),
+                              static_cast<std::size_t>(limit - m_current));
     const std::size_t found = haystack.find(needle);
     if (found == std::string_view::npos)
         return false;
@@ -142,8 +145,9 @@ double CDataScanner::numberValue(const std::uint8_t* begin, const std::uint8_t* 
 // numberValue does.
 double CDataScanner::decimalPrefixValue(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
     double value = 0.0;
-    auto result = fast_float::from_chars(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(end),
-                                         value, fast_float::chars_format::general);
+    auto result =
+        fast_float::from_chars(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(end),
+                               value, fast_float::chars_format::general);
     return result.ec == std::errc() ? value : 0.0;
 }
 
@@ -170,4 +174,6 @@ bool CDataScanner::scanNumber(double* number) {
     return true;
 }
 
-std::optional<core::String> CDataScanner::remainingString() const { return textFromBytes(m_current, m_end); }
+std::optional<core::String> CDataScanner::remainingString() const {
+    return textFromBytes(m_current, m_end);
+}

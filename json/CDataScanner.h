@@ -1,8 +1,8 @@
 #pragma once
 
-#include "json/CCharacterSet.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/String.h"
+#include "json/CCharacterSet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +67,8 @@ public:
     // The longest run of bytes that are members of `set`; an empty run fails.
     bool scanCharactersFromSet(const CCharacterSet& set, std::optional<core::String>* intoString = nullptr);
     // The longest run of bytes that are not members of `set`; an empty run fails.
-    bool scanUpToCharactersFromSet(const CCharacterSet& set, std::optional<core::String>* intoString = nullptr);
+    bool scanUpToCharactersFromSet(const CCharacterSet& set,
+                                   std::optional<core::String>* intoString = nullptr);
     // Moves to the first occurrence of the text's UTF-8 bytes (not past it); the search also stops
     // at a zero byte. Found at the cursor: succeeds with an empty text and does not move.
     bool scanUpToString(const core::String& text, std::optional<core::String>* intoString = nullptr);
@@ -82,7 +83,9 @@ public:
     // The bytes from the cursor to the end as text; nothing when they are not valid UTF-8.
     std::optional<core::String> remainingString() const;
 
-    static bool isWhitespace(std::uint8_t byte) noexcept { return byte == ' ' || (byte >= 0x09 && byte <= 0x0D); }
+    static bool isWhitespace(std::uint8_t byte) noexcept {
+        return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+    }
 
     // The value of the longest leading part of [begin, end) that reads as a decimal float: an
     // optional '-', digits with at most one '.', at least one digit, then an exponent only when
@@ -102,5 +105,5 @@ protected:
     const std::uint8_t* m_current = nullptr;
     std::size_t m_length = 0;
     CCharacterSet m_doubleCharacters;
-    bool m_doubleCharactersAreDefault = true;  // lets the JSON scanner read numbers in one pass
+    bool m_doubleCharactersAreDefault = true; // lets the JSON scanner read numbers in one pass
 };

@@ -14,7 +14,8 @@ namespace {
 
 // Finds the first quotation mark or backslash in [p, end) (end when there is none) and tells
 // whether any byte before it is outside ASCII, so plain ASCII runs can skip UTF-8 decoding.
-const std::uint8_t* findQuoteOrBackslash(const std::uint8_t* p, const std::uint8_t* end, bool& nonAscii) noexcept {
+const std::uint8_t* findQuoteOrBackslash(const std::uint8_t* p, const std::uint8_t* end,
+                                         bool& nonAscii) noexcept {
     unsigned high = 0;
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
@@ -44,7 +45,8 @@ const std::uint8_t* findQuoteOrBackslash(const std::uint8_t* p, const std::uint8
 
 // The first plus sign in [p, end), or nullptr. Numbers are short, so one 16-byte load usually
 // answers; `limit` is the end of the buffer, which the load must not pass.
-const std::uint8_t* findPlus(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* limit) noexcept {
+const std::uint8_t* findPlus(const std::uint8_t* p, const std::uint8_t* end,
+                             const std::uint8_t* limit) noexcept {
     const auto n = static_cast<std::size_t>(end - p);
 #if defined(__SSE2__)
     if (n <= 16 && limit - p >= 16) {
@@ -209,7 +211,9 @@ CJSONScanner::CJSONScanner()
     : m_scratch(takeScratch()), m_valueStack(m_scratch->valueStack), m_entryStack(m_scratch->entryStack),
       m_text(m_scratch->text), m_textCapacity(m_scratch->textCapacity), m_keyCache(m_scratch->keyCache) {}
 
-CJSONScanner::~CJSONScanner() { returnScratch(std::move(m_scratch)); }
+CJSONScanner::~CJSONScanner() {
+    returnScratch(std::move(m_scratch));
+}
 
 std::shared_ptr<CJSONScanner> CJSONScanner::scannerWithData(const core::Data& data) {
     auto scanner = std::make_shared<CJSONScanner>();
@@ -221,7 +225,7 @@ void CJSONScanner::setData(const core::Data& data) {
     if (m_original.sameBufferAs(data) && !data.empty())
         return;
     m_original = data;
-    m_keyCache.clear();  // the cache points into the old buffer
+    m_keyCache.clear(); // the cache points into the old buffer
     const std::uint8_t* b = data.bytes();
     const std::size_t n = data.size();
     if (n < 4) {
@@ -231,11 +235,21 @@ void CJSONScanner::setData(const core::Data& data) {
     const int pattern = (b[0] ? 8 : 0) | (b[1] ? 4 : 0) | (b[2] ? 2 : 0) | (b[3] ? 1 : 0);
     std::optional<std::string> converted;
     switch (pattern) {
-    case 0b1010: converted = utf16ToUtf8Strict(b, n, false); break;
-    case 0b1000: converted = utf32ToUtf8Strict(b, n, false); break;
-    case 0b0101: converted = utf16ToUtf8Strict(b, n, true); break;
-    case 0b0001: converted = utf32ToUtf8Strict(b, n, true); break;
-    default: CDataScanner::setData(data); return;
+    case 0b1010:
+        converted = utf16ToUtf8Strict(b, n, false);
+        break;
+    case 0b1000:
+        converted = utf32ToUtf8Strict(b, n, false);
+        break;
+    case 0b0101:
+        converted = utf16ToUtf8Strict(b, n, true);
+        break;
+    case 0b0001:
+        converted = utf32ToUtf8Strict(b, n, true);
+        break;
+    default:
+        CDataScanner::setData(data);
+        return;
     }
     // A text that does not decode leaves nothing to scan.
     CDataScanner::setData(converted ? core::Data::fromString(*converted) : core::Data());
@@ -247,26 +261,42 @@ core::Error CJSONScanner::errorWithCode(int code) {
     case DictionaryNotStarted:
         description = "Could not scan dictionary. Dictionary that does not start with '{' character.";
         break;
-    case DictionaryKeyFailed: description = "Could not scan dictionary. Failed to scan a key."; break;
+    case DictionaryKeyFailed:
+        description = "Could not scan dictionary. Failed to scan a key.";
+        break;
     case DictionaryKeyNotTerminated:
         description = "Could not scan dictionary. Key was not terminated with a ':' character.";
         break;
-    case DictionaryValueFailed: description = "Could not scan dictionary. Failed to scan a value."; break;
+    case DictionaryValueFailed:
+        description = "Could not scan dictionary. Failed to scan a value.";
+        break;
     case DictionaryPairsNotDelimited:
         description = "Could not scan dictionary. Key value pairs not delimited with a ',' character.";
         break;
-    case ArrayNotStarted: description = "Could not scan array. Array not started by a '[' character."; break;
-    case ArrayValueFailed: description = "Could not scan array. Could not scan a value."; break;
-    case ArrayNotTerminated: description = "Could not scan array. Array not terminated by a ']' character."; break;
+    case ArrayNotStarted:
+        description = "Could not scan array. Array not started by a '[' character.";
+        break;
+    case ArrayValueFailed:
+        description = "Could not scan array. Could not scan a value.";
+        break;
+    case ArrayNotTerminated:
+        description = "Could not scan array. Array not terminated by a ']' character.";
+        break;
     case StringNotStarted:
         description = "Could not scan string constant. String not started by a '\"' character.";
         break;
     case StringUnicodeNotDecoded:
         description = "Could not scan string constant. Unicode character could not be decoded.";
         break;
-    case StringUnknownEscape: description = "Could not scan string constant. Unknown escape code."; break;
-    case NumberNotScanned: description = "Could not scan number constant."; break;
-    case ValueNotScanned: description = "Could not scan value. No value starts at this character."; break;
+    case StringUnknownEscape:
+        description = "Could not scan string constant. Unknown escape code.";
+        break;
+    case NumberNotScanned:
+        description = "Could not scan number constant.";
+        break;
+    case ValueNotScanned:
+        description = "Could not scan value. No value starts at this character.";
+        break;
     case StringNotTerminated:
         description = "Could not scan string constant. String not terminated by a '\"' character.";
         break;
@@ -351,8 +381,16 @@ bool CJSONScanner::parseValue(core::Value& out, core::Error* error) {
         return true;
     }
     case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': {
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': {
         if (m_doubleCharactersAreDefault) {
             out = core::Value(parseNumberRun());
             return true;
@@ -408,7 +446,8 @@ bool CJSONScanner::parseValue(core::Value& out, core::Error* error) {
             return true;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return fail(start, ValueNotScanned, error);
 }
@@ -450,7 +489,7 @@ bool CJSONScanner::parseDictionary(core::Dictionary& out, core::Error* error) {
             return failHere(DictionaryPairsNotDelimited);
         }
     }
-    ++m_current;  // the closing brace
+    ++m_current; // the closing brace
     --m_depth;
     const auto first = m_entryStack.begin() + static_cast<std::ptrdiff_t>(base);
     std::vector<core::Dictionary::Entry> pairs(std::make_move_iterator(first),
@@ -494,7 +533,7 @@ bool CJSONScanner::parseArray(core::Value::Array& out, core::Error* error) {
             return failHere(ArrayNotTerminated);
         }
     }
-    ++m_current;  // the closing bracket
+    ++m_current; // the closing bracket
     --m_depth;
     const auto first = m_valueStack.begin() + static_cast<std::ptrdiff_t>(base);
     out.assign(std::make_move_iterator(first), std::make_move_iterator(m_valueStack.end()));
@@ -510,8 +549,9 @@ bool CJSONScanner::parseArray(core::Value::Array& out, core::Error* error) {
 double CJSONScanner::parseNumberRun() {
     const std::uint8_t* const start = m_current;
     double value = 0.0;
-    auto result = fast_float::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(m_end),
-                                         value, fast_float::chars_format::general);
+    auto result =
+        fast_float::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(m_end),
+                               value, fast_float::chars_format::general);
     const std::uint8_t* p = start;
     if (result.ec == std::errc()) {
         p = reinterpret_cast<const std::uint8_t*>(result.ptr);
@@ -520,7 +560,7 @@ double CJSONScanner::parseNumberRun() {
             return decimalPrefixValue(start, plus - 1);
         }
     } else {
-        value = 0.0;  // no decimal at the start of the run ("-", "--1")
+        value = 0.0; // no decimal at the start of the run ("-", "--1")
     }
     while (p < m_end && m_doubleCharacters.containsByte(*p))
         ++p;
@@ -651,14 +691,30 @@ bool CJSONScanner::parseString(core::String& out, core::Error* error) {
             return fail(start, StringUnknownEscape, error);
         char16_t unit;
         switch (*p++) {
-        case '"': unit = '"'; break;
-        case '/': unit = '/'; break;
-        case '\\': unit = '\\'; break;
-        case 'b': unit = 0x08; break;
-        case 'f': unit = 0x0C; break;
-        case 'n': unit = 0x0A; break;
-        case 'r': unit = 0x0D; break;
-        case 't': unit = 0x09; break;
+        case '"':
+            unit = '"';
+            break;
+        case '/':
+            unit = '/';
+            break;
+        case '\\':
+            unit = '\\';
+            break;
+        case 'b':
+            unit = 0x08;
+            break;
+        case 'f':
+            unit = 0x0C;
+            break;
+        case 'n':
+            unit = 0x0A;
+            break;
+        case 'r':
+            unit = 0x0D;
+            break;
+        case 't':
+            unit = 0x09;
+            break;
         case 'u': {
             unsigned value = 0;
             for (int i = 0; i < 4; ++i) {
@@ -671,7 +727,8 @@ bool CJSONScanner::parseString(core::String& out, core::Error* error) {
             unit = static_cast<char16_t>(value);
             break;
         }
-        default: return fail(start, StringUnknownEscape, error);
+        default:
+            return fail(start, StringUnknownEscape, error);
         }
         *reserveText(1) = unit;
         ++m_textLength;

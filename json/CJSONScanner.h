@@ -1,8 +1,8 @@
 #pragma once
 
-#include "json/CDataScanner.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "json/CDataScanner.h"
 
 #include <memory>
 #include <vector>
@@ -73,7 +73,7 @@ private:
     bool fail(const std::uint8_t* position, int code, core::Error* error);
     // skipWhitespace, quicker over the long runs of indentation of pretty-printed text.
     void skipSpace() noexcept {
-        if (m_current < m_end && *m_current > ' ')
+        if (m_current<m_end&& * m_current> ' ')
             return;
         skipSpaceRun();
     }
@@ -90,18 +90,18 @@ private:
     // Working memory of a parse, kept from one parse to the next on the same thread so that a
     // parse does not grow its stacks from nothing each time.
     struct Scratch {
-        std::vector<core::Value> valueStack;               // elements of the arrays being read
-        std::vector<core::Dictionary::Entry> entryStack;   // pairs of the objects being read
+        std::vector<core::Value> valueStack;             // elements of the arrays being read
+        std::vector<core::Dictionary::Entry> entryStack; // pairs of the objects being read
         // The string being read when it needs decoding or has escapes.
         std::unique_ptr<char16_t[]> text;
         std::size_t textCapacity = 0;
-        std::vector<KeySlot> keyCache;                     // short keys repeat a lot: read each once
+        std::vector<KeySlot> keyCache; // short keys repeat a lot: read each once
     };
     static std::unique_ptr<Scratch>& spareScratch();
     static std::unique_ptr<Scratch> takeScratch();
     static void returnScratch(std::unique_ptr<Scratch> scratch);
 
-    core::Data m_original;  // the buffer given, before any conversion
+    core::Data m_original; // the buffer given, before any conversion
     int m_depth = 0;
     std::unique_ptr<Scratch> m_scratch;
     std::vector<core::Value>& m_valueStack;

@@ -7,12 +7,18 @@ namespace {
 
 const char* kindName(core::Value::Kind kind) {
     switch (kind) {
-    case core::Value::Kind::Null: return "Null";
-    case core::Value::Kind::Boolean: return "Boolean";
-    case core::Value::Kind::Number: return "Number";
-    case core::Value::Kind::String: return "String";
-    case core::Value::Kind::Array: return "Array";
-    case core::Value::Kind::Dictionary: return "Dictionary";
+    case core::Value::Kind::Null:
+        return "Null";
+    case core::Value::Kind::Boolean:
+        return "Boolean";
+    case core::Value::Kind::Number:
+        return "Number";
+    case core::Value::Kind::String:
+        return "String";
+    case core::Value::Kind::Array:
+        return "Array";
+    case core::Value::Kind::Dictionary:
+        return "Dictionary";
     }
     return "Unknown";
 }
@@ -25,15 +31,21 @@ const char* kindName(core::Value::Kind kind) {
     throw CJSONSerializerException("Could not serialize object '" + description + "'");
 }
 
-void appendAscii(std::u16string& out, std::string_view text) { out.append(text.begin(), text.end()); }
+void appendAscii(std::u16string& out, std::string_view text) {
+    out.append(text.begin(), text.end());
+}
 
-core::String toString(const std::u16string& text) { return core::String(std::u16string_view(text)); }
+core::String toString(const std::u16string& text) {
+    return core::String(std::u16string_view(text));
+}
 
 constexpr double kTwoTo53 = 9007199254740992.0;
 
 } // namespace
 
-std::shared_ptr<CJSONSerializer> CJSONSerializer::serializer() { return std::make_shared<CJSONSerializer>(); }
+std::shared_ptr<CJSONSerializer> CJSONSerializer::serializer() {
+    return std::make_shared<CJSONSerializer>();
+}
 
 std::string CJSONSerializer::numberText(double number) {
     if (!std::isfinite(number))
@@ -100,12 +112,22 @@ core::String CJSONSerializer::serializeData(const core::Data& data) {
 
 void CJSONSerializer::append(std::u16string& out, const core::Value& value) {
     switch (value.kind()) {
-    case core::Value::Kind::Null: out.append(u"null"); return;
+    case core::Value::Kind::Null:
+        out.append(u"null");
+        return;
     case core::Value::Kind::Boolean:
-    case core::Value::Kind::Number: appendNumber(out, value); return;
-    case core::Value::Kind::String: appendString(out, value.string().view()); return;
-    case core::Value::Kind::Array: appendArray(out, value.array()); return;
-    case core::Value::Kind::Dictionary: appendDictionary(out, value.dictionary()); return;
+    case core::Value::Kind::Number:
+        appendNumber(out, value);
+        return;
+    case core::Value::Kind::String:
+        appendString(out, value.string().view());
+        return;
+    case core::Value::Kind::Array:
+        appendArray(out, value.array());
+        return;
+    case core::Value::Kind::Dictionary:
+        appendDictionary(out, value.dictionary());
+        return;
     }
     cannotSerializeType(value.kind());
 }
@@ -119,7 +141,7 @@ void CJSONSerializer::appendNumber(std::u16string& out, const core::Value& numbe
         cannotSerializeType(number.kind());
     const double value = number.number();
     if (!std::isfinite(value) || (value == 0 && std::signbit(value))) {
-        appendAscii(out, numberText(value));  // throws for the non-finite; "-0"
+        appendAscii(out, numberText(value)); // throws for the non-finite; "-0"
         return;
     }
     char buffer[64];
@@ -145,14 +167,30 @@ void CJSONSerializer::appendString(std::u16string& out, std::u16string_view text
         const char* escape = nullptr;
         char hex[7];
         switch (c) {
-        case u'\\': escape = "\\\\"; break;
-        case u'"': escape = "\\\""; break;
-        case u'/': escape = "\\/"; break;
-        case 0x08: escape = "\\b"; break;
-        case 0x0C: escape = "\\f"; break;
-        case 0x0A: escape = "\\n"; break;
-        case 0x0D: escape = "\\r"; break;
-        case 0x09: escape = "\\t"; break;
+        case u'\\':
+            escape = "\\\\";
+            break;
+        case u'"':
+            escape = "\\\"";
+            break;
+        case u'/':
+            escape = "\\/";
+            break;
+        case 0x08:
+            escape = "\\b";
+            break;
+        case 0x0C:
+            escape = "\\f";
+            break;
+        case 0x0A:
+            escape = "\\n";
+            break;
+        case 0x0D:
+            escape = "\\r";
+            break;
+        case 0x09:
+            escape = "\\t";
+            break;
         case 0x0000:
             // Zero bytes among the first four would make a reader take the text for UTF-16 or
             // UTF-32, so a NUL is the one control character that is escaped.
@@ -162,7 +200,7 @@ void CJSONSerializer::appendString(std::u16string& out, std::u16string_view text
             if (c >= 0xD800 && c <= 0xDFFF) {
                 const bool pairedHigh = c <= 0xDBFF && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
                 if (pairedHigh) {
-                    ++p;  // the pair is written as it is
+                    ++p; // the pair is written as it is
                     continue;
                 }
                 static const char digits[] = "0123456789abcdef";

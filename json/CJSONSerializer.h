@@ -1,9 +1,9 @@
 #pragma once
 
-#include "json/CJSONSerializerException.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Value.h"
+#include "json/CJSONSerializerException.h"
 
 #include <memory>
 #include <string>

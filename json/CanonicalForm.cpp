@@ -11,13 +11,27 @@ void appendString(std::string& out, std::u16string_view text) {
     out.push_back('"');
     for (char16_t c : text) {
         switch (c) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case 0x08: out += "\\b"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0D: out += "\\r"; break;
-        case 0x09: out += "\\t"; break;
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case 0x08:
+            out += "\\b";
+            break;
+        case 0x0C:
+            out += "\\f";
+            break;
+        case 0x0A:
+            out += "\\n";
+            break;
+        case 0x0D:
+            out += "\\r";
+            break;
+        case 0x09:
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || c > 0x7E) {
                 out += "\\u";
@@ -56,10 +70,18 @@ void appendNumber(std::string& out, double number) {
 
 void append(std::string& out, const core::Value& value) {
     switch (value.kind()) {
-    case core::Value::Kind::Null: out += "null"; break;
-    case core::Value::Kind::Boolean: out += value.boolean() ? "true" : "false"; break;
-    case core::Value::Kind::Number: appendNumber(out, value.number()); break;
-    case core::Value::Kind::String: appendString(out, value.string().view()); break;
+    case core::Value::Kind::Null:
+        out += "null";
+        break;
+    case core::Value::Kind::Boolean:
+        out += value.boolean() ? "true" : "false";
+        break;
+    case core::Value::Kind::Number:
+        appendNumber(out, value.number());
+        break;
+    case core::Value::Kind::String:
+        appendString(out, value.string().view());
+        break;
     case core::Value::Kind::Array: {
         out.push_back('[');
         bool first = true;

@@ -151,12 +151,16 @@ public:
 
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, void (*)(benchmark::State&, const Document*)>> parsers = {
-        {"ours", parseOurs}, {"rapidjson", parseRapidJson}, {"nlohmann", parseNlohmann}, {"simdjson", parseSimdjson}};
+        {"ours", parseOurs},
+        {"rapidjson", parseRapidJson},
+        {"nlohmann", parseNlohmann},
+        {"simdjson", parseSimdjson}};
     for (const auto& doc : documents()) {
         for (const auto& [library, fn] : parsers)
             benchmark::RegisterBenchmark(("parse/" + doc.name + "/" + library).c_str(), fn, &doc);
         benchmark::RegisterBenchmark(("serialize/" + doc.name + "/ours").c_str(), serializeOurs, &doc);
-        benchmark::RegisterBenchmark(("serialize/" + doc.name + "/nlohmann").c_str(), serializeNlohmann, &doc);
+        benchmark::RegisterBenchmark(("serialize/" + doc.name + "/nlohmann").c_str(), serializeNlohmann,
+                                     &doc);
     }
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
@@ -169,15 +173,15 @@ int main(int argc, char** argv) {
     };
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("\nParse into a document tree (MB/s; ratio = ours / other)\n");
-    std::printf("%-18s %9s %10s %9s %9s %12s %11s %11s\n", "document", "ours", "rapidjson", "nlohmann", "simdjson",
-                "÷rapidjson", "÷nlohmann", "÷simdjson");
+    std::printf("%-18s %9s %10s %9s %9s %12s %11s %11s\n", "document", "ours", "rapidjson", "nlohmann",
+                "simdjson", "÷rapidjson", "÷nlohmann", "÷simdjson");
     for (const auto& doc : documents()) {
         const double ours = rate("parse/" + doc.name + "/ours");
         const double rj = rate("parse/" + doc.name + "/rapidjson");
         const double nl = rate("parse/" + doc.name + "/nlohmann");
         const double sj = rate("parse/" + doc.name + "/simdjson");
-        std::printf("%-18s %9.0f %10.0f %9.0f %9.0f %11.2fx %10.2fx %10.2fx\n", doc.name.c_str(), ours, rj, nl, sj,
-                    ratio(ours, rj), ratio(ours, nl), ratio(ours, sj));
+        std::printf("%-18s %9.0f %10.0f %9.0f %9.0f %11.2fx %10.2fx %10.2fx\n", doc.name.c_str(), ours, rj,
+                    nl, sj, ratio(ours, rj), ratio(ours, nl), ratio(ours, sj));
     }
     std::printf("\nWrite a document tree as text (MB/s of the source document)\n");
     std::printf("%-18s %9s %10s %11s\n", "document", "ours", "nlohmann", "÷nlohmann");

@@ -19,10 +19,18 @@ core::String makeText(FuzzedDataProvider& input) {
     for (std::size_t i = 0; i < length && input.remaining_bytes() > 0; ++i) {
         // Mostly ASCII, with control characters, escapes, non-ASCII and surrogates mixed in.
         switch (input.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0: units.push_back(input.ConsumeIntegralInRange<char16_t>(0x20, 0x7E)); break;
-        case 1: units.push_back(input.ConsumeIntegralInRange<char16_t>(0, 0x1F)); break;
-        case 2: units.push_back(input.ConsumeIntegralInRange<char16_t>(0xD7F0, 0xE010)); break;
-        default: units.push_back(input.ConsumeIntegral<char16_t>()); break;
+        case 0:
+            units.push_back(input.ConsumeIntegralInRange<char16_t>(0x20, 0x7E));
+            break;
+        case 1:
+            units.push_back(input.ConsumeIntegralInRange<char16_t>(0, 0x1F));
+            break;
+        case 2:
+            units.push_back(input.ConsumeIntegralInRange<char16_t>(0xD7F0, 0xE010));
+            break;
+        default:
+            units.push_back(input.ConsumeIntegral<char16_t>());
+            break;
         }
     }
     return core::String(units);
@@ -30,15 +38,18 @@ core::String makeText(FuzzedDataProvider& input) {
 
 core::Value makeValue(FuzzedDataProvider& input, int depth, bool& finite) {
     switch (input.ConsumeIntegralInRange<int>(0, depth < 12 ? 6 : 3)) {
-    case 0: return core::Value::null();
-    case 1: return core::Value::boolean(input.ConsumeBool());
+    case 0:
+        return core::Value::null();
+    case 1:
+        return core::Value::boolean(input.ConsumeBool());
     case 2: {
         const double number = input.ConsumeBool() ? static_cast<double>(input.ConsumeIntegral<std::int32_t>())
                                                   : input.ConsumeFloatingPoint<double>();
         finite = finite && std::isfinite(number);
         return core::Value(number);
     }
-    case 3: return core::Value(makeText(input));
+    case 3:
+        return core::Value(makeText(input));
     case 4:
     case 5: {
         core::Value::Array items;
@@ -70,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         written = CJSONSerializer().serializeObject(value).utf8();
     } catch (const CJSONSerializerException&) {
         if (finite)
-            std::abort();  // a writable value was refused
+            std::abort(); // a writable value was refused
         return 0;
     }
     if (!finite)
-        std::abort();  // a non-finite number was written
+        std::abort(); // a non-finite number was written
     auto back = CJSONDeserializer().deserialize(core::Data::fromString(written));
     if (!back || !(*back == value))
         std::abort();

@@ -87,13 +87,18 @@ const Value kNull;
 } // namespace
 
 void* detail::allocateSmallBlock(std::size_t bytes) { return RepBlockCache::allocate(bytes); }
-void detail::releaseSmallBlock(void* block, std::size_t bytes) noexcept { RepBlockCache::release(block, bytes); }
+void detail::releaseSmallBlock(void* block, std::size_t bytes) noexcept {
+    RepBlockCache::release(block, bytes);
+}
 
 void* Value::ArrayRep::operator new(std::size_t size) {
-    static_assert(sizeof(ArrayRep) <= RepBlockCache::kBlockSize && sizeof(DictionaryRep) <= RepBlockCache::kBlockSize);
+    static_assert(sizeof(ArrayRep) <= RepBlockCache::kBlockSize &&
+                  sizeof(DictionaryRep) <= RepBlockCache::kBlockSize);
     return RepBlockCache::allocate(size);
 }
-void Value::ArrayRep::operator delete(void* block) noexcept { RepBlockCache::release(block, sizeof(ArrayRep)); }
+void Value::ArrayRep::operator delete(void* block) noexcept {
+    RepBlockCache::release(block, sizeof(ArrayRep));
+}
 void* Value::DictionaryRep::operator new(std::size_t size) { return RepBlockCache::allocate(size); }
 void Value::DictionaryRep::operator delete(void* block) noexcept {
     RepBlockCache::release(block, sizeof(DictionaryRep));

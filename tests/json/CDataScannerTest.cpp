@@ -8,9 +8,13 @@
 
 namespace {
 
-core::Data bytes(std::string_view text) { return core::Data::fromString(text); }
+core::Data bytes(std::string_view text) {
+    return core::Data::fromString(text);
+}
 
-std::shared_ptr<CDataScanner> scannerOn(std::string_view text) { return CDataScanner::scannerWithData(bytes(text)); }
+std::shared_ptr<CDataScanner> scannerOn(std::string_view text) {
+    return CDataScanner::scannerWithData(bytes(text));
+}
 
 TEST(CDataScanner, EmptyBufferIsAtEndAndScansNothing) {
     auto scanner = scannerOn("");
@@ -31,18 +35,29 @@ TEST(CDataScanner, ScanNumberReadsTheLongestLeadingDecimal) {
     struct Case {
         std::string input;
         double value;
-        std::size_t location;  // where the run of number characters ends
+        std::size_t location; // where the run of number characters ends
     };
     const Case cases[] = {
-        {"1e+5", 1, 2},          // plus is no number character: the exponent is incomplete
-        {"12abc", 12, 2},        {"1.2.3", 1.2, 5},     {"-", 0, 1},
-        {"--5", 0, 3},           {"1e", 1, 2},          {"1e-", 1, 3},
-        {".5", 0.5, 2},          {"5.", 5, 2},          {"0012", 12, 4},
-        {"1.5e3", 1500, 5},      {"2E-2x", 0.02, 4},    {"0.1", 0.1, 3},
-        {"1e400", inf, 5},       {"-1e400", -inf, 6},   {"1e-400", 0, 6},
-        {"4.9e-324", 4.9e-324, 8}, {"17976931348623159" + std::string(292, '0'), inf, 309},
+        {"1e+5", 1, 2}, // plus is no number character: the exponent is incomplete
+        {"12abc", 12, 2},
+        {"1.2.3", 1.2, 5},
+        {"-", 0, 1},
+        {"--5", 0, 3},
+        {"1e", 1, 2},
+        {"1e-", 1, 3},
+        {".5", 0.5, 2},
+        {"5.", 5, 2},
+        {"0012", 12, 4},
+        {"1.5e3", 1500, 5},
+        {"2E-2x", 0.02, 4},
+        {"0.1", 0.1, 3},
+        {"1e400", inf, 5},
+        {"-1e400", -inf, 6},
+        {"1e-400", 0, 6},
+        {"4.9e-324", 4.9e-324, 8},
+        {"17976931348623159" + std::string(292, '0'), inf, 309},
         {"0.000" + std::string(400, '0') + "1", 0, 406},
-        {"9007199254740993", 9007199254740992.0, 16},  // correctly rounded (ties to even)
+        {"9007199254740993", 9007199254740992.0, 16}, // correctly rounded (ties to even)
     };
     for (const auto& c : cases) {
         auto scanner = scannerOn(c.input);
@@ -64,7 +79,7 @@ TEST(CDataScanner, ScanNumberUsesTheDoubleCharacters) {
     scanner->setDoubleCharacters(CCharacterSet::fromCharacters(std::string_view("+0123456789")));
     double value = -1;
     ASSERT_TRUE(scanner->scanNumber(&value));
-    EXPECT_EQ(value, 0);  // a run that does not start like a decimal number reads as 0
+    EXPECT_EQ(value, 0); // a run that does not start like a decimal number reads as 0
     EXPECT_TRUE(scanner->isAtEnd());
 }
 
@@ -89,7 +104,7 @@ TEST(CDataScanner, MatchingFixedBytes) {
 
 TEST(CDataScanner, ScanCharacterMatchesBytesOnly) {
     auto scanner = scannerOn(std::string("\0A", 2));
-    EXPECT_FALSE(scanner->scanCharacter(0x100));  // beyond a byte: never matches, not even a zero byte
+    EXPECT_FALSE(scanner->scanCharacter(0x100)); // beyond a byte: never matches, not even a zero byte
     EXPECT_TRUE(scanner->scanCharacter(0));
     EXPECT_FALSE(scanner->scanCharacter(u'B'));
     EXPECT_EQ(scanner->scanCharacter(), u'A');
@@ -99,18 +114,18 @@ TEST(CDataScanner, ScanCharacterMatchesBytesOnly) {
 TEST(CDataScanner, ScanUpToString) {
     auto scanner = scannerOn("abcabc");
     std::optional<core::String> text;
-    ASSERT_TRUE(scanner->scanUpToString(core::String(u"abc"), &text));  // at the cursor: empty, no move
+    ASSERT_TRUE(scanner->scanUpToString(core::String(u"abc"), &text)); // at the cursor: empty, no move
     EXPECT_EQ(text->view(), u"");
     EXPECT_EQ(scanner->scanLocation(), 0u);
     scanner->setScanLocation(1);
     ASSERT_TRUE(scanner->scanUpToString(core::String(u"ab"), &text));
     EXPECT_EQ(text->view(), u"bc");
-    EXPECT_EQ(scanner->scanLocation(), 3u);  // at the occurrence, not after it
+    EXPECT_EQ(scanner->scanLocation(), 3u); // at the occurrence, not after it
     EXPECT_FALSE(scanner->scanUpToString(core::String(u"x")));
     EXPECT_EQ(scanner->scanLocation(), 3u);
 
     scanner = scannerOn(std::string("a\0b", 3));
-    EXPECT_FALSE(scanner->scanUpToString(core::String(u"b")));  // the search stops at a zero byte
+    EXPECT_FALSE(scanner->scanUpToString(core::String(u"b"))); // the search stops at a zero byte
 }
 
 TEST(CDataScanner, RunsFromCharacterSets) {
@@ -127,7 +142,8 @@ TEST(CDataScanner, RunsFromCharacterSets) {
     // A run that is not UTF-8 is consumed but has no text.
     scanner = scannerOn("\xFF\xFEz");
     text = core::String(u"stale");
-    ASSERT_TRUE(scanner->scanUpToCharactersFromSet(CCharacterSet::fromCharacters(std::string_view("z")), &text));
+    ASSERT_TRUE(
+        scanner->scanUpToCharactersFromSet(CCharacterSet::fromCharacters(std::string_view("z")), &text));
     EXPECT_FALSE(text);
     EXPECT_EQ(scanner->scanLocation(), 2u);
     EXPECT_EQ(scanner->remainingString()->view(), u"z");
@@ -140,7 +156,7 @@ TEST(CDataScanner, WhitespaceIsTheSixCLocaleBytes) {
     scanner->skipWhitespace();
     EXPECT_EQ(scanner->currentCharacter(), u'x');
 
-    scanner = scannerOn("\xC2\xA0x");  // no-break space is not whitespace
+    scanner = scannerOn("\xC2\xA0x"); // no-break space is not whitespace
     scanner->skipWhitespace();
     EXPECT_EQ(scanner->scanLocation(), 0u);
 

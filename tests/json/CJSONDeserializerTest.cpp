@@ -11,7 +11,9 @@
 
 namespace {
 
-core::Data bytes(std::string_view text) { return core::Data::fromString(text); }
+core::Data bytes(std::string_view text) {
+    return core::Data::fromString(text);
+}
 
 // The exact description of every scanner code, checked on each failure the tables produce.
 const std::map<int, std::string> kDescriptions = {
@@ -101,7 +103,7 @@ TEST(CJSONDeserializer, ValueGrammar) {
         {"{\"a\":x,\"b\":1}", "error -4"},
         {"{\"a\":tru}", "error -4"},
         {"[tru]", "error -8"},
-        {"[truex]", "error -9"},  // the keyword needs nothing after it; the letter ends the array
+        {"[truex]", "error -9"}, // the keyword needs nothing after it; the letter ends the array
         {"truex", "true"},
         {"tru", "error -15"},
         {"   ", "error -15"},
@@ -109,14 +111,19 @@ TEST(CJSONDeserializer, ValueGrammar) {
         {"'single'", "error -11"},
         {"]", "error -15"},
         // long runs of whitespace, and the bytes either side of the 0x09-0x0D range, which are not
-        {std::string(17, ' ') + "\t\n\v\f\r" + std::string(12, ' ') + "[" + std::string(40, '\n') + "1]", "[1]"},
-        {std::string(20, ' ') + "\x0E" "1", "error -15"},
-        {std::string(20, '\t') + "\x08" "1", "error -15"},
+        {std::string(17, ' ') + "\t\n\v\f\r" + std::string(12, ' ') + "[" + std::string(40, '\n') + "1]",
+         "[1]"},
+        {std::string(20, ' ') + "\x0E"
+                                "1",
+         "error -15"},
+        {std::string(20, '\t') + "\x08"
+                                 "1",
+         "error -15"},
         // strings
         {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\\"\\\\/\\b\\f\\n\\r\\t\""},
         {"\"\\u00e9\"", "\"\\u00e9\""},
         {"\"\\uD834\\uDD1E\"", "\"\\ud834\\udd1e\""},
-        {"\"\\ud800x\"", "\"\\ud800x\""},  // a lone surrogate stays a lone code unit
+        {"\"\\ud800x\"", "\"\\ud800x\""}, // a lone surrogate stays a lone code unit
         {"\"\xF0\x9D\x84\x9E\"", "\"\\ud834\\udd1e\""},
         {"\"h\xC3\xA9llo w\xC3\xB6rld, a long enough run to cross sixteen bytes\"",
          "\"h\\u00e9llo w\\u00f6rld, a long enough run to cross sixteen bytes\""},
@@ -124,17 +131,17 @@ TEST(CJSONDeserializer, ValueGrammar) {
         {std::string("\"nul\0byte\"", 10), "\"nul\\u0000byte\""},
         {"\"\\u12G4\"", "error -12"},
         {"[\"\\u12G4\"]", "error -8"},
-        {"\"\\u12", "error -12"},  // cut short by the end of the buffer
+        {"\"\\u12", "error -12"}, // cut short by the end of the buffer
         {"\"\\'\"", "error -13"},
         {"[\"\\'\"]", "error -8"},
         {"\"a\\", "error -13"},
         {"\"abc", "error -16"},
         {"\"abc\\n", "error -16"},
         {"[\"abc", "error -8"},
-        {"\"\xFF\"", "error -12"},            // not UTF-8
-        {"\"a\\n\xC3\"", "error -12"},        // truncated sequence after an escape
-        {"\"\xED\xA0\x80\"", "error -12"},    // an encoded surrogate
-        {"\"\xC0\xAF\"", "error -12"},        // overlong
+        {"\"\xFF\"", "error -12"},         // not UTF-8
+        {"\"a\\n\xC3\"", "error -12"},     // truncated sequence after an escape
+        {"\"\xED\xA0\x80\"", "error -12"}, // an encoded surrogate
+        {"\"\xC0\xAF\"", "error -12"},     // overlong
         {"{\"\xFF\":1}", "error -2"},
         // numbers: every one a 64-bit float
         {"3", "3"},
@@ -157,7 +164,7 @@ TEST(CJSONDeserializer, ValueGrammar) {
         {"1e23", "1e+23"},
         {"-0.0", "-0"},
         {"[-]", "[0]"},
-        {"[1-2]", "[1]"},  // the rest of the run is consumed and ignored
+        {"[1-2]", "[1]"}, // the rest of the run is consumed and ignored
     };
     for (const auto& c : cases)
         EXPECT_EQ(deserialize(c.input), c.expected) << "input: " << c.input;
@@ -168,7 +175,7 @@ TEST(CJSONDeserializer, NumbersAreCorrectlyRounded) {
     std::mt19937_64 random(20090609);
     for (int i = 0; i < 20000; ++i) {
         std::string text = random() % 2 ? "-" : "";
-        const int integerDigits = 1 + static_cast<int>(random() % 20);  // a value starts with a digit or minus
+        const int integerDigits = 1 + static_cast<int>(random() % 20); // a value starts with a digit or minus
         const int fractionDigits = static_cast<int>(random() % 21);
         for (int d = 0; d < integerDigits; ++d)
             text.push_back(static_cast<char>('0' + random() % 10));
@@ -191,10 +198,10 @@ TEST(CJSONDeserializer, DictionaryFrontEnd) {
     const Case cases[] = {
         {"", "error deserializer -1"},
         {"{}", "{}"},
-        {" {}", "error -1"},  // no whitespace before the brace
+        {" {}", "error -1"}, // no whitespace before the brace
         {"{}\x01\xFF anything", "{}"},
         {"[1]", "error -1"},
-        {"{\"a\":\"\\q\"}", "error -4"},  // the outermost failing rule's code reaches the caller
+        {"{\"a\":\"\\q\"}", "error -4"}, // the outermost failing rule's code reaches the caller
         {"\xEF\xBB\xBF{}", "error -1"},  // a byte-order mark is not looked for
     };
     for (const auto& c : cases)
@@ -209,7 +216,8 @@ TEST(CJSONDeserializer, ReadsUtf16AndUtf32Buffers) {
         for (char32_t c : text) {
             std::u32string units;
             if (unitSize == 2 && c >= 0x10000)
-                units = {char32_t(0xD800 + ((c - 0x10000) >> 10)), char32_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
+                units = {char32_t(0xD800 + ((c - 0x10000) >> 10)),
+                         char32_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
             else
                 units = {c};
             for (char32_t u : units) {
@@ -223,7 +231,7 @@ TEST(CJSONDeserializer, ReadsUtf16AndUtf32Buffers) {
     };
     const std::u32string text = U"{\"k\u00e9\":[\"\U0001D11E\"]}";
     const std::string expected = "{\"k\\u00e9\":[\"\\ud834\\udd1e\"]}";
-    EXPECT_EQ(deserializeAsDictionary("{\"k\xC3\xA9\":[\"\xF0\x9D\x84\x9E\"]}"), expected);  // the UTF-8 form
+    EXPECT_EQ(deserializeAsDictionary("{\"k\xC3\xA9\":[\"\xF0\x9D\x84\x9E\"]}"), expected); // the UTF-8 form
     for (int unitSize : {2, 4}) {
         for (bool bigEndian : {false, true}) {
             SCOPED_TRACE(testing::Message() << unitSize << (bigEndian ? " BE" : " LE"));
@@ -234,7 +242,7 @@ TEST(CJSONDeserializer, ReadsUtf16AndUtf32Buffers) {
     // A buffer that looks like UTF-16 but does not decode leaves nothing to scan.
     std::string lone = encode(U"[\"", 2, false) + std::string("\x00\xD8", 2) + encode(U"\"]", 2, false);
     EXPECT_EQ(deserialize(lone), "error -15");
-    EXPECT_EQ(deserializeAsDictionary(encode(U"{}", 2, false) + "x"), "error -1");  // odd length
+    EXPECT_EQ(deserializeAsDictionary(encode(U"{}", 2, false) + "x"), "error -1"); // odd length
     // Short buffers are never converted.
     EXPECT_EQ(deserialize(std::string("1\0", 2)), "1");
 }
@@ -254,7 +262,8 @@ TEST(CJSONDeserializer, ManyDistinctKeysReadBackRight) {
     // More keys than the decoder's cache of short keys has room for, repeated across objects.
     std::string object = "{";
     for (int i = 0; i < 600; ++i)
-        object += (i ? ",\"" : "\"") + std::string(i % 7, 'x') + "k" + std::to_string(i) + "\":" + std::to_string(i);
+        object += (i ? ",\"" : "\"") + std::string(i % 7, 'x') + "k" + std::to_string(i) +
+                  "\":" + std::to_string(i);
     object += "}";
     auto value = CJSONDeserializer().deserialize(bytes("[" + object + "," + object + "]"));
     ASSERT_TRUE(value);
@@ -280,7 +289,7 @@ TEST(CJSONDeserializer, ValuesKeepTheirKinds) {
     const auto& items = value->array();
     ASSERT_EQ(items.size(), 5u);
     EXPECT_TRUE(items[0].isBoolean());
-    EXPECT_EQ(items[0].number(), 1.0);  // a boolean reads as 1 where a number is asked for
+    EXPECT_EQ(items[0].number(), 1.0); // a boolean reads as 1 where a number is asked for
     EXPECT_TRUE(items[1].isNumber());
     EXPECT_NE(items[0], items[1]);
     EXPECT_TRUE(items[2].isString());
@@ -294,7 +303,7 @@ TEST(CJSONScanner, RulesPutTheCursorBackOnFailure) {
     core::Error error;
     EXPECT_FALSE(scanner->scanJSONStringConstant(&text, &error));
     EXPECT_EQ(error.code, -13);
-    EXPECT_EQ(scanner->scanLocation(), 0u);  // before the whitespace the rule skipped
+    EXPECT_EQ(scanner->scanLocation(), 0u); // before the whitespace the rule skipped
     EXPECT_EQ(text.view(), u"stale");
 
     scanner = CJSONScanner::scannerWithData(bytes("x"));

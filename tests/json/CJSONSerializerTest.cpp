@@ -1,5 +1,5 @@
-#include "json/CJSONDeserializer.h"
 #include "json/CJSONSerializer.h"
+#include "json/CJSONDeserializer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,13 @@
 
 namespace {
 
-std::string serialize(const core::Value& value) { return CJSONSerializer().serializeObject(value).utf8(); }
+std::string serialize(const core::Value& value) {
+    return CJSONSerializer().serializeObject(value).utf8();
+}
 
-core::Value text(std::u16string_view units) { return core::Value(units); }
+core::Value text(std::u16string_view units) {
+    return core::Value(units);
+}
 
 TEST(CJSONSerializer, WritesCompactText) {
     const core::Value shared = core::Value::fromUtf8("same");
@@ -24,26 +28,27 @@ TEST(CJSONSerializer, WritesCompactText) {
         {core::Value::null(), "null"},
         {core::Value::boolean(true), "true"},
         {core::Value::boolean(false), "false"},
-        {core::Value(1), "1"},  // an ordinary number 1 is not a boolean
+        {core::Value(1), "1"}, // an ordinary number 1 is not a boolean
         {core::Value(-42), "-42"},
         {core::Value(1500.0), "1500"},
         {core::Value(0.1), "0.1"},
         {core::Value(-0.0), "-0"},
-        {core::Value(1e300), "1e300"},  // no plus sign: the reader ends a number before one
+        {core::Value(1e300), "1e300"}, // no plus sign: the reader ends a number before one
         {core::Value(1.5e-7), "1.5e-07"},
         {core::Value(9007199254740992.0), "9007199254740992"},
         {core::Value(123456789012345678.0), "123456789012345680"},
         {text(u"a/b\"c\\d"), "\"a\\/b\\\"c\\\\d\""},
-        {text(u"\\n"), "\"\\\\n\""},  // a backslash before a letter is doubled once, not twice
+        {text(u"\\n"), "\"\\\\n\""}, // a backslash before a letter is doubled once, not twice
         {text(u"\r\n\t\b\f"), "\"\\r\\n\\t\\b\\f\""},
-        {text(u"\u0001\u00e9\U0001D11E"), "\"\x01\xC3\xA9\xF0\x9D\x84\x9E\""},  // written as they are
-        {text(u"x\xD800y\xDC00"), "\"x\\ud800y\\udc00\""},  // unpaired surrogates are escaped
+        {text(u"\u0001\u00e9\U0001D11E"), "\"\x01\xC3\xA9\xF0\x9D\x84\x9E\""}, // written as they are
+        {text(u"x\xD800y\xDC00"), "\"x\\ud800y\\udc00\""}, // unpaired surrogates are escaped
         // and NUL: "\0:\0" written raw would start with zero bytes that read as UTF-16
         {text(std::u16string_view(u"\0:\0", 3)), "\"\\u0000:\\u0000\""},
         {core::Value(core::Value::Array{shared, shared, shared}), "[\"same\",\"same\",\"same\"]"},
         {core::Value(core::Value::Array{}), "[]"},
         {core::Value(core::Dictionary{}), "{}"},
-        {core::Value(core::Dictionary{{"b", core::Value(2)}, {"a", core::Value::null()}}), "{\"a\":null,\"b\":2}"},
+        {core::Value(core::Dictionary{{"b", core::Value(2)}, {"a", core::Value::null()}}),
+         "{\"a\":null,\"b\":2}"},
         {nested, "[{\"a\":[1,2]},{}]"},
     };
     for (const auto& c : cases)
@@ -51,8 +56,9 @@ TEST(CJSONSerializer, WritesCompactText) {
 }
 
 TEST(CJSONSerializer, EveryWrittenNumberReadsBackExactly) {
-    const double numbers[] = {0.1, 1.0 / 3, -2.5e-300, 4.9e-324, 1.7976931348623157e308, 1e21, 1e22, 123.456,
-                              -9007199254740993.0, 5e-7, 3.0e15};
+    const double numbers[] = {
+        0.1,  1.0 / 3, -2.5e-300, 4.9e-324, 1.7976931348623157e308, 1e21, 1e22, 123.456, -9007199254740993.0,
+        5e-7, 3.0e15};
     for (double n : numbers) {
         const std::string written = serialize(core::Value(core::Value::Array{core::Value(n)}));
         auto back = CJSONDeserializer().deserialize(core::Data::fromString(written));
@@ -83,16 +89,19 @@ TEST(CJSONSerializer, FailuresThrowWithTheirMessage) {
         return "no exception";
     };
     CJSONSerializer serializer;
-    EXPECT_EQ(message([&] { serializer.serializeObject(core::Value(inf)); }), "Could not serialize object 'inf'");
-    EXPECT_EQ(message([&] { serializer.serializeObject(core::Value(core::Value::Array{core::Value(-inf)})); }),
-              "Could not serialize object '-inf'");
+    EXPECT_EQ(message([&] { serializer.serializeObject(core::Value(inf)); }),
+              "Could not serialize object 'inf'");
+    EXPECT_EQ(
+        message([&] { serializer.serializeObject(core::Value(core::Value::Array{core::Value(-inf)})); }),
+        "Could not serialize object '-inf'");
     EXPECT_EQ(message([&] { serializer.serializeNumber(core::Value(std::nan(""))); }),
               "Could not serialize object 'nan'");
     EXPECT_EQ(message([&] { serializer.serializeData(core::Data::fromString("\xFF")); }),
               "Could not serialize object '<1 bytes of binary data>'");
     EXPECT_EQ(message([&] { serializer.serializeNumber(core::Value::fromUtf8("1")); }),
               "Cannot serialize data of type 'String'");
-    EXPECT_EQ(message([&] { serializer.serializeNull(core::Value(0)); }), "Cannot serialize data of type 'Number'");
+    EXPECT_EQ(message([&] { serializer.serializeNull(core::Value(0)); }),
+              "Cannot serialize data of type 'Number'");
 }
 
 } // namespace

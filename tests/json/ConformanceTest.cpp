@@ -23,7 +23,8 @@ namespace {
 // Files a strict parser accepts that our grammar rejects on purpose, with the reason.
 const std::map<std::string, std::string> kRejectedOnPurpose = {
     {"y_number_0e+1.json", "a plus sign is not a number character: the number ends before it"},
-    {"y_number_real_capital_e_pos_exp.json", "a plus sign is not a number character: the number ends before it"},
+    {"y_number_real_capital_e_pos_exp.json",
+     "a plus sign is not a number character: the number ends before it"},
     {"y_number_real_pos_exponent.json", "a plus sign is not a number character: the number ends before it"},
     {"y_object_extreme_numbers.json", "a plus sign is not a number character: the number ends before it"},
 };
@@ -35,7 +36,8 @@ std::string readFile(const fs::path& path) {
 
 bool holdsNonFiniteNumber(const core::Value& value) {
     switch (value.kind()) {
-    case core::Value::Kind::Number: return !std::isfinite(value.number());
+    case core::Value::Kind::Number:
+        return !std::isfinite(value.number());
     case core::Value::Kind::Array:
         for (const auto& element : value.array())
             if (holdsNonFiniteNumber(element))
@@ -46,7 +48,8 @@ bool holdsNonFiniteNumber(const core::Value& value) {
             if (holdsNonFiniteNumber(element))
                 return true;
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -50,7 +50,7 @@ TEST(PennantJson, ParseAndSerialize) {
         {"parse --dictionary", "[]", "error CJSONScannerErrorDomain -1\n", 1},
         {"serialize", "{\"b\":\"a/b\",\"a\":[1.5,true]}", "{\"a\":[1.5,true],\"b\":\"a\\/b\"}\n", 0},
         {"serialize", "\"x", "error CJSONScannerErrorDomain -16\n", 1},
-        {"serialize", "[1e999]", "", 1},  // an infinity has no JSON form
+        {"serialize", "[1e999]", "", 1}, // an infinity has no JSON form
     };
     for (const auto& c : cases) {
         const Outcome outcome = run(c.arguments, c.input);
