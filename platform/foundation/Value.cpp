@@ -47,7 +47,9 @@ public:
         }
 #if !defined(PELMO_ADDRESS_SANITIZER)
         Cache& c = cache();
-        if (c.count < kMaximumCached) {
+        if (c.count < kMaximumCached && !c.finished) {
+            if (c.count == 0)
+                registerCleanup();
             auto* node = static_cast<Node*>(block);
             node->next = c.head;
             c.head = node;
@@ -63,20 +65,33 @@ private:
     struct Node {
         Node* next;
     };
+    // Plain data, so it stays usable while the thread's (or the program's) objects are destroyed:
+    // a value released after the cleanup below goes straight back to the global allocator.
     struct Cache {
         Node* head = nullptr;
         std::size_t count = 0;
-        ~Cache() {
-            while (head) {
-                Node* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
-        }
+        bool finished = false;
     };
-    static Cache& cache() {
+    static Cache& cache() noexcept {
         thread_local Cache c;
         return c;
+    }
+    struct Cleanup {
+        ~Cleanup() {
+            Cache& c = cache();
+            while (c.head) {
+                Node* next = c.head->next;
+                ::operator delete(c.head);
+                c.head = next;
+            }
+            c.count = 0;
+            c.finished = true;
+        }
+    };
+    // Frees the cached blocks when the thread ends.
+    static void registerCleanup() noexcept {
+        thread_local Cleanup cleanup;
+        (void)cleanup;
     }
 };
 

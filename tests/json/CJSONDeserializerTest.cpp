@@ -8,6 +8,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -272,6 +274,24 @@ TEST(CJSONDeserializer, ManyDistinctKeysReadBackRight) {
         for (int i = 0; i < 600; ++i)
             EXPECT_EQ(element[std::string(i % 7, 'x') + "k" + std::to_string(i)].number(), i);
     }
+}
+
+TEST(CJSONDeserializer, ValuesDecodedOnAWorkerAreReleasedOnAnotherThread) {
+    // As the ad client does: decode on a new thread, hand the value over, release it elsewhere.
+    const std::string text = "[" + nested(3, '[', "[1,2]", ']') + ",{\"a\":[[3],[4,5]],\"b\":{\"c\":[]}}]";
+    std::vector<core::Value> values;
+    for (int round = 0; round < 20; ++round) {
+        std::thread worker([&] {
+            for (int i = 0; i < 50; ++i)
+                values.push_back(*CJSONDeserializer().deserialize(bytes(text)));
+        });
+        worker.join();
+        std::thread releaser([&] { values.erase(values.begin(), values.begin() + 25); });
+        releaser.join();
+    }
+    ASSERT_EQ(values.size(), 500u);
+    for (const auto& value : values)
+        EXPECT_EQ(json::canonicalForm(value), json::canonicalForm(values.front()));
 }
 
 TEST(CJSONDeserializer, ErrorOutputIsOptionalAndUntouchedOnSuccess) {
