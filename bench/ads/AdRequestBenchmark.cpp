@@ -125,16 +125,19 @@ struct BareClient {
 
 void BM_PennantAdTextAd(benchmark::State& state) {
     auto& w = world();
+    // The comparison is fair only if an ad makes exactly the bare client's two requests: count
+    // them on a few ads first (the server keeps only its recent events in memory).
     const auto before = w.server->events().lines().size();
+    for (int i = 0; i < 10; ++i)
+        w.loadOne();
+    const double requestsPerAd = static_cast<double>(w.server->events().lines().size() - before) / 10;
     for (auto _ : state) {
         auto ad = w.loadOne();
         benchmark::DoNotOptimize(ad->userImage());
     }
     if (w.controller->failed)
         state.SkipWithError("an ad failed");
-    // The comparison is fair only if the ad made exactly the bare client's two requests.
-    state.counters["requests_per_ad"] = static_cast<double>(w.server->events().lines().size() - before) /
-                                        static_cast<double>(state.iterations());
+    state.counters["requests_per_ad"] = requestsPerAd;
 }
 BENCHMARK(BM_PennantAdTextAd)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
