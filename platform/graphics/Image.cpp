@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -143,11 +144,31 @@ std::shared_ptr<Image> Image::adopt(cairo_surface_t* surface, double scale) {
     return std::shared_ptr<Image>(new Image(surface, scale));
 }
 
+namespace {
+
+// A loader for the format the bytes announce; naming it spares gdk-pixbuf sniffing every
+// format it knows, which costs more than decoding a small icon.
+GdkPixbufLoader* newLoaderFor(const core::Data& bytes) {
+    static const struct {
+        std::string_view signature;
+        const char* type;
+    } kFormats[] = {{"\x89PNG\r\n\x1a\n", "png"}, {"\xff\xd8\xff", "jpeg"}, {"GIF8", "gif"}};
+    for (const auto& format : kFormats) {
+        if (bytes.view().substr(0, format.signature.size()) == format.signature) {
+            if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format.type, nullptr))
+                return loader;
+        }
+    }
+    return gdk_pixbuf_loader_new();
+}
+
+} // namespace
+
 std::shared_ptr<Image> Image::decode(const core::Data& input, double scale) {
     if (input.empty() || !scaleAllowed(scale))
         return nullptr;
     const core::Data bytes = firstGifFrame(input);
-    LoaderGuard guard{gdk_pixbuf_loader_new()};
+    LoaderGuard guard{newLoaderFor(bytes)};
     g_signal_connect(guard.loader, "size-prepared", G_CALLBACK(onSizePrepared), &guard);
     // Feed the bytes in slices so that a refused header stops the work early.
     constexpr std::size_t kSlice = 64 * 1024;
