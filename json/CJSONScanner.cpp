@@ -202,14 +202,16 @@ void CJSONScanner::returnScratch(std::unique_ptr<Scratch> scratch) {
         return;
     scratch->valueStack.clear();
     scratch->entryStack.clear();
-    scratch->keyCache.clear();
     if (!spareScratch())
         spareScratch() = std::move(scratch);
 }
 
 CJSONScanner::CJSONScanner()
     : m_scratch(takeScratch()), m_valueStack(m_scratch->valueStack), m_entryStack(m_scratch->entryStack),
-      m_text(m_scratch->text), m_textCapacity(m_scratch->textCapacity), m_keyCache(m_scratch->keyCache) {}
+      m_text(m_scratch->text), m_textCapacity(m_scratch->textCapacity), m_keyCache(m_scratch->keyCache),
+      m_generation(m_scratch->generation) {
+    startKeyGeneration();
+}
 
 CJSONScanner::~CJSONScanner() {
     returnScratch(std::move(m_scratch));
@@ -225,7 +227,7 @@ void CJSONScanner::setData(const core::Data& data) {
     if (m_original.sameBufferAs(data) && !data.empty())
         return;
     m_original = data;
-    m_keyCache.clear(); // the cache points into the old buffer
+    startKeyGeneration(); // the cache points into the old buffer
     const std::uint8_t* b = data.bytes();
     const std::size_t n = data.size();
     if (n < 4) {
@@ -253,6 +255,14 @@ void CJSONScanner::setData(const core::Data& data) {
     }
     // A text that does not decode leaves nothing to scan.
     CDataScanner::setData(converted ? core::Data::fromString(*converted) : core::Data());
+}
+
+void CJSONScanner::startKeyGeneration() noexcept {
+    if (++m_generation == 0) {
+        // After four billion parses the numbers come round again: start over with empty slots.
+        m_keyCache.clear();
+        m_generation = 1;
+    }
 }
 
 core::Error CJSONScanner::errorWithCode(int code) {
@@ -754,12 +764,13 @@ bool CJSONScanner::parseKey(core::String& out, core::Error* error) {
             if (m_keyCache.empty())
                 m_keyCache.resize(kKeyCacheSlots);
             KeySlot& slot = m_keyCache[(hashKey(p, n) >> 7) & (kKeyCacheSlots - 1)];
-            if (slot.bytes && slot.size == n && std::memcmp(slot.bytes, p, n) == 0) {
+            if (slot.generation == m_generation && slot.size == n && std::memcmp(slot.bytes, p, n) == 0) {
                 out = slot.key;
             } else {
                 out = asciiString(p, stop);
                 slot.bytes = p;
                 slot.size = n;
+                slot.generation = m_generation;
                 slot.key = out;
             }
             m_current = stop + 1;

@@ -81,9 +81,12 @@ private:
     char16_t* reserveText(std::size_t more);
     bool appendUtf8(const std::uint8_t* begin, const std::uint8_t* end);
 
+    // A slot counts only in the parse (generation) that filled it: slots are not cleared between
+    // parses, and the bytes of an older one, which may be gone, are never read.
     struct KeySlot {
         const std::uint8_t* bytes = nullptr;
         std::size_t size = 0;
+        std::uint32_t generation = 0;
         core::String key;
     };
 
@@ -96,6 +99,7 @@ private:
         std::unique_ptr<char16_t[]> text;
         std::size_t textCapacity = 0;
         std::vector<KeySlot> keyCache; // short keys repeat a lot: read each once
+        std::uint32_t generation = 0;
     };
     static std::unique_ptr<Scratch>& spareScratch();
     static std::unique_ptr<Scratch> takeScratch();
@@ -110,4 +114,6 @@ private:
     std::size_t& m_textCapacity;
     std::size_t m_textLength = 0;
     std::vector<KeySlot>& m_keyCache;
+    std::uint32_t& m_generation;
+    void startKeyGeneration() noexcept;
 };
