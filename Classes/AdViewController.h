@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/core/PennantDelegate.h"
+#include "Classes/PelmoAdAnswers.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/InterfaceObject.h"
 #include "platform/ui/ViewController.h"
@@ -10,7 +10,7 @@ class PennantView;
 // A banner placed by an interface file: the controller's own view marks where the banner goes.
 // It stays hidden until the first ad arrives, then the banner fills it and gets a fresh ad every
 // 60 seconds.
-class AdViewController : public ui::ViewController, public ui::InterfaceObject, public PennantDelegate {
+class AdViewController : public ui::ViewController, public ui::InterfaceObject, public PelmoAdAnswers {
 public:
     static constexpr double kRefreshInterval = 60.0;
 
@@ -19,9 +19,6 @@ public:
     void awakeFromNib() override;
     bool setOutlet(const std::string& name, const ui::Outlet& value) override;
 
-    std::optional<std::string> publisherId() override { return "c37d9e12b5f0a64"; }
-    std::optional<gfx::Color> adBackgroundColor() override { return gfx::Color(0, 0, 0, 1); }
-    bool mayAskForLocation() override { return true; }
     void didReceiveAd(PennantView& view) override;
     void didFailToReceiveAd(PennantView& view) override;
 

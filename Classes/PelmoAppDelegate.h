@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/core/PennantDelegate.h"
+#include "Classes/PelmoAdAnswers.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InterfaceObject.h"
@@ -19,7 +19,7 @@ class PennantView;
 // goes into the window when the first ad arrives and gets a fresh ad every 60 seconds.
 class PelmoAppDelegate : public ui::ApplicationDelegate,
                          public ui::InterfaceObject,
-                         public PennantDelegate,
+                         public PelmoAdAnswers,
                          public std::enable_shared_from_this<PelmoAppDelegate> {
 public:
     PelmoAppDelegate() = default;
@@ -38,13 +38,8 @@ public:
     // "hostsBanner": false when the interface places the banner itself (an ad controller).
     void configure(const core::Value& entry) override;
 
-    static constexpr const char* kPublisherId = "c37d9e12b5f0a64";
     static constexpr double kRefreshInterval = 60.0;
 
-    // The ad client's questions.
-    std::optional<std::string> publisherId() override { return kPublisherId; }
-    std::optional<gfx::Color> adBackgroundColor() override { return gfx::Color(0, 0, 0, 1); }
-    bool mayAskForLocation() override { return true; }
     void didReceiveAd(PennantView& view) override;
     void didFailToReceiveAd(PennantView& view) override;
 

@@ -120,24 +120,6 @@ std::uint64_t hashKey(const std::uint8_t* p, std::size_t n) noexcept {
 constexpr std::size_t kKeyCacheSlots = 256;
 constexpr std::size_t kLongestCachedKey = 32;
 
-void appendUtf8Sequence(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Strict UTF-16 to UTF-8: an odd length or an unpaired surrogate has no UTF-8 form.
 std::optional<std::string> utf16ToUtf8Strict(const std::uint8_t* p, std::size_t size, bool bigEndian) {
     if (size % 2 != 0)
@@ -160,7 +142,7 @@ std::optional<std::string> utf16ToUtf8Strict(const std::uint8_t* p, std::size_t 
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             return std::nullopt;
         }
-        appendUtf8Sequence(out, cp);
+        core::appendUtf8(out, cp);
     }
     return out;
 }
@@ -176,7 +158,7 @@ std::optional<std::string> utf32ToUtf8Strict(const std::uint8_t* p, std::size_t 
                       : p[i] | (p[i + 1] << 8) | (p[i + 2] << 16) | (std::uint32_t(p[i + 3]) << 24);
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return std::nullopt;
-        appendUtf8Sequence(out, cp);
+        core::appendUtf8(out, cp);
     }
     return out;
 }

@@ -91,6 +91,8 @@ std::string utf16ToUtf8(std::u16string_view units);  // lone surrogates become U
 std::u16string utf8ToUtf16Lossy(std::string_view utf8);
 std::optional<std::u16string> utf8ToUtf16(std::string_view utf8);  // strict
 bool isValidUtf8(std::string_view bytes) noexcept;
+// Appends one code point (at most U+10FFFF, not a surrogate) in UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
 
 } // namespace core
 
