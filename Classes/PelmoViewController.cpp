@@ -83,17 +83,28 @@ bool PelmoViewController::hasAction(const std::string& name) const {
 }
 
 bool PelmoViewController::performAction(const std::string& name, ui::Control& sender) {
-    using Action = void (PelmoViewController::*)(ui::Control*);
-    static const Action actions[kClipCount] = {
-        &PelmoViewController::bSound,  &PelmoViewController::eSound,  &PelmoViewController::aSound,
-        &PelmoViewController::tSound,  &PelmoViewController::b2Sound, &PelmoViewController::e2Sound,
-        &PelmoViewController::a2Sound, &PelmoViewController::t2Sound, &PelmoViewController::b3Sound,
-        &PelmoViewController::e3Sound, &PelmoViewController::a3Sound, &PelmoViewController::t3Sound,
-        &PelmoViewController::b4Sound, &PelmoViewController::e4Sound, &PelmoViewController::a4Sound,
-        &PelmoViewController::t4Sound};
+    using Action = void (*)(PelmoViewController&, ui::Control*);
+    static const std::array<Action, kClipCount> actions{
+        [](PelmoViewController& c, ui::Control* s) { c.bSound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.eSound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.aSound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.tSound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.b2Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.e2Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.a2Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.t2Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.b3Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.e3Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.a3Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.t3Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.b4Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.e4Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.a4Sound(s); },
+        [](PelmoViewController& c, ui::Control* s) { c.t4Sound(s); },
+    };
     for (std::size_t i = 0; i < kClipCount; ++i) {
         if (name == kActionNames[i]) {
-            (this->*actions[i])(&sender);
+            actions[i](*this, &sender);
             return true;
         }
     }
