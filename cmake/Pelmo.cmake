@@ -26,6 +26,10 @@ function(pelmo_test)
     PELMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PELMO_SHARED_TESTDATA="${PELMO_SHARED_TESTDATA}"
     PELMO_RESOURCES_DIR="${PELMO_RESOURCES_DIR}")
+  # Tests read the assembled bundle.
+  if(TARGET pelmo_bundle)
+    add_dependencies(${T_NAME} pelmo_bundle)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

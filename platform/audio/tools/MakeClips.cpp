@@ -1,6 +1,5 @@
 // Writes the soundboard's sixteen clips as <Name>.wav into the folder given (default: the
-// current folder). Run it after changing SoundboardClips and commit the files it writes to
-// Resources/.
+// current folder). The build runs it to put the clips into the application bundle.
 #include "platform/audio/SoundboardClips.h"
 
 #include <cstdio>

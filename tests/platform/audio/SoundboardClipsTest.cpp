@@ -41,7 +41,7 @@ TEST(SoundboardClips, ShippedFilesAreTheGeneratorsOutput) {
         EXPECT_GE(clip.duration(), 0.2) << names[i];
         EXPECT_LE(clip.duration(), 1.0) << names[i];
         EXPECT_TRUE(fileBytes(resource(i)) == clip.encode())
-            << resource(i) << " differs from the generator's output; run pelmo-make-clips Resources";
+            << resource(i) << " differs from the generator's output: the bundle was not assembled by this build";
     }
     EXPECT_FALSE(SoundboardClips::indexOf("Nobody"));
 }
