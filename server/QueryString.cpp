@@ -1,39 +1,13 @@
 #include "server/QueryString.h"
 
+#include "platform/foundation/PercentEscaping.h"
+
 namespace adserver {
 
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
+// A '+' stays a plus: the client does not escape it, so reading it as a space would misreport
+// what was sent.
 std::optional<std::string> QueryString::percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        int hi = hexValue(text[i + 1]);
-        int lo = hexValue(text[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-    }
-    return out;
+    return core::PercentEscaping::unescape(text);
 }
 
 std::map<std::string, std::string> QueryString::parse(std::string_view query) {
