@@ -93,29 +93,22 @@ bool CDataScanner::scanString(const core::String& text, std::optional<core::Stri
     return true;
 }
 
-bool CDataScanner::scanCharactersFromSet(const CCharacterSet& set, std::optional<core::String>* intoString) {
-    const std::uint8_t* p = m_current;
-    while (p < m_end && set.containsByte(*p))
-        ++p;
-    if (p == m_current)
+bool CDataScanner::consumeTextRun(const std::uint8_t* end, std::optional<core::String>* intoString) {
+    if (end == m_current)
         return false;
     if (intoString)
-        *intoString = textFromBytes(m_current, p);
-    m_current = p;
+        *intoString = textFromBytes(m_current, end);
+    m_current = end;
     return true;
+}
+
+bool CDataScanner::scanCharactersFromSet(const CCharacterSet& set, std::optional<core::String>* intoString) {
+    return consumeTextRun(endOfRun(set, true), intoString);
 }
 
 bool CDataScanner::scanUpToCharactersFromSet(const CCharacterSet& set,
                                              std::optional<core::String>* intoString) {
-    const std::uint8_t* p = m_current;
-    while (p < m_end && !set.containsByte(*p))
-        ++p;
-    if (p == m_current)
-        return false;
-    if (intoString)
-        *intoString = textFromBytes(m_current, p);
-    m_current = p;
-    return true;
+    return consumeTextRun(endOfRun(set, false), intoString);
 }
 
 bool CDataScanner::scanUpToString(const core::String& text, std::optional<core::String>* intoString) {
@@ -163,9 +156,7 @@ void CDataScanner::setDoubleCharacters(const CCharacterSet& set) noexcept {
 }
 
 bool CDataScanner::scanNumber(double* number) {
-    const std::uint8_t* p = m_current;
-    while (p < m_end && m_doubleCharacters.containsByte(*p))
-        ++p;
+    const std::uint8_t* p = endOfRun(m_doubleCharacters, true);
     if (p == m_current)
         return false;
     if (number)

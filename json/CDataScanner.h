@@ -98,6 +98,15 @@ public:
 
 protected:
     static std::optional<core::String> textFromBytes(const std::uint8_t* begin, const std::uint8_t* end);
+    // Where the run from the cursor of bytes that are (or are not) members of the set ends.
+    const std::uint8_t* endOfRun(const CCharacterSet& set, bool members) const noexcept {
+        const std::uint8_t* p = m_current;
+        while (p < m_end && set.containsByte(*p) == members)
+            ++p;
+        return p;
+    }
+    // Moves the cursor to `end`, handing out the bytes passed as text; false for an empty run.
+    bool consumeTextRun(const std::uint8_t* end, std::optional<core::String>* intoString);
 
     core::Data m_data;
     const std::uint8_t* m_start = nullptr;
