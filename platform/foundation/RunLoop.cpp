@@ -15,7 +15,15 @@ namespace core {
 
 namespace {
 
-double realNow() { return static_cast<double>(g_get_real_time()) / 1e6; }
+double systemWallNow() {
+    return static_cast<double>(g_get_real_time()) / 1e6;
+}
+
+// Seconds on a clock that never jumps: the system's wall clock may be stepped (by the user, by
+// NTP after a suspend), and timers must neither stall nor fire early when it is.
+double monotonicNow() {
+    return static_cast<double>(g_get_monotonic_time()) / 1e6;
+}
 
 } // namespace
 
@@ -45,7 +53,38 @@ struct RunLoop::Impl {
 
     std::vector<bool*> runFlags;  // one per nested run(), innermost last
 
-    double now() const { return mode.load() == ClockMode::Real ? realNow() : clockTime.load(); }
+    std::function<double()> wallClock; // replaces the system's wall clock (tests); main thread only
+
+    double wallNow() const { return wallClock ? wallClock() : systemWallNow(); }
+    // Dates: seconds since 1970.
+    double now() const { return mode.load() == ClockMode::Real ? wallNow() : clockTime.load(); }
+    // The line timers are kept on: monotonic seconds on the real clock, the clock itself otherwise.
+    double timerNow() const { return mode.load() == ClockMode::Real ? monotonicNow() : clockTime.load(); }
+
+    // Moves every scheduled timer from one timer line to another, each keeping its distance from
+    // `fromNow`.
+    void rebaseTimers(double fromNow, double toNow) {
+        auto old = std::move(timers);
+        timers.clear();
+        for (auto& [key, timer] : old) {
+            timer->m_fireDate = toNow + (key.first - fromNow);
+            timers.emplace(std::make_pair(timer->m_fireDate, timer->m_sequence), std::move(timer));
+        }
+    }
+
+    // Switches the clock (`startTime` is where a stopped clock starts). Scheduled timers keep
+    // their dates: the real clock's monotonic line is translated to and from wall dates.
+    void setMode(ClockMode next, double startTime = 0) {
+        const bool wasReal = mode.load() == ClockMode::Real;
+        const bool toReal = next == ClockMode::Real;
+        if (wasReal && !toReal)
+            rebaseTimers(monotonicNow(), wallNow());
+        else if (!wasReal && toReal)
+            rebaseTimers(wallNow(), monotonicNow());
+        if (!toReal)
+            clockTime = startTime < 0 || !std::isfinite(startTime) ? wallNow() : startTime;
+        mode = next;
+    }
 
     void insert(const std::shared_ptr<Timer>& timer) {
         timers.emplace(std::make_pair(timer->m_fireDate, timer->m_sequence), timer);
@@ -89,7 +128,7 @@ struct RunLoop::Impl {
             // process was busy are dropped instead of fired in a burst.
             double next = timer->m_fireDate + timer->m_interval;
             if (mode.load() == ClockMode::Real) {
-                double current = realNow();
+                double current = monotonicNow();
                 if (next <= current && timer->m_interval > 0)
                     next += std::ceil((current - next) / timer->m_interval) * timer->m_interval;
                 if (next <= current)
@@ -104,21 +143,33 @@ struct RunLoop::Impl {
 
     // Fires every timer that is due on the clock as it stands.
     void fireDueTimers() {
-        while (auto timer = takeDue(now()))
+        while (auto timer = takeDue(timerNow()))
             fireScheduled(timer);
     }
 
+    // Runs the calls queued when it starts, oldest first. Each call leaves the queue before it
+    // runs, so a nested loop opened by one of them (a modal prompt) finds the calls queued behind
+    // it still in order and runs them before anything queued later; a call that is running no
+    // longer counts as pending. Calls queued meanwhile wait for the next turn, so a call that
+    // re-posts itself cannot starve the timers.
     void runPosts() {
-        std::deque<std::function<void()>> batch;
+        std::size_t count;
         {
             std::lock_guard lock(postMutex);
-            batch.swap(posts);
+            count = posts.size();
         }
-        for (auto& call : batch) {
-            std::function<void()> local = std::move(call);
-            if (local)
-                local();
+        for (; count > 0; --count) {
+            std::function<void()> call;
+            {
+                std::lock_guard lock(postMutex);
+                if (posts.empty())
+                    break; // a nested loop ran the rest
+                call = std::move(posts.front());
+                posts.pop_front();
+            }
             pendingPosts.fetch_sub(1);
+            if (call)
+                call();
         }
     }
 
@@ -133,7 +184,7 @@ struct RunLoop::Impl {
         if (timers.empty())
             return -1;
         double due = timers.begin()->first.first;
-        double current = now();
+        double current = timerNow();
         if (due <= current)
             return 0;
         if (mode.load() != ClockMode::Real)
@@ -172,7 +223,7 @@ GSourceFuncs RunLoop::Impl::funcs = {RunLoop::Impl::prepare, RunLoop::Impl::chec
 
 RunLoop::RunLoop() : m_impl(new Impl) {
     m_impl->context = g_main_context_default();
-    m_impl->clockTime = realNow();
+    m_impl->clockTime = systemWallNow();
     GSource* source = g_source_new(&Impl::funcs, sizeof(Impl::LoopSource));
     reinterpret_cast<Impl::LoopSource*>(source)->impl = m_impl;
     g_source_set_name(source, "core::RunLoop");
@@ -193,18 +244,20 @@ double RunLoop::now() const { return m_impl->now(); }
 RunLoop::ClockMode RunLoop::clockMode() const noexcept { return m_impl->mode.load(); }
 
 void RunLoop::useRealClock() {
-    m_impl->mode = ClockMode::Real;
+    m_impl->setMode(ClockMode::Real);
     g_main_context_wakeup(m_impl->context);
 }
 
 void RunLoop::useManualClock(double startTime) {
-    m_impl->clockTime = startTime < 0 || !std::isfinite(startTime) ? realNow() : startTime;
-    m_impl->mode = ClockMode::Manual;
+    m_impl->setMode(ClockMode::Manual, startTime);
 }
 
 void RunLoop::useVirtualClock(double startTime) {
-    m_impl->clockTime = startTime < 0 || !std::isfinite(startTime) ? realNow() : startTime;
-    m_impl->mode = ClockMode::Virtual;
+    m_impl->setMode(ClockMode::Virtual, startTime);
+}
+
+void RunLoop::setWallClockForTesting(std::function<double()> secondsSince1970) {
+    m_impl->wallClock = std::move(secondsSince1970);
 }
 
 void RunLoop::advance(double seconds) {
@@ -233,14 +286,18 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Tim
     // A repeating timer with no interval would fire forever without the clock moving.
     if (repeats && interval < 1e-4)
         interval = 1e-4;
-    std::shared_ptr<Timer> timer(
-        new Timer(interval, repeats, std::move(callback), now() + interval, m_impl->nextSequence++));
+    std::shared_ptr<Timer> timer(new Timer(interval, repeats, std::move(callback),
+                                           m_impl->timerNow() + interval, m_impl->nextSequence++));
     timer->m_runLoop = this;
     m_impl->insert(timer);
     return timer;
 }
 
 void RunLoop::unscheduleTimer(Timer& timer) { m_impl->remove(timer); }
+
+double RunLoop::dateOfTimerTime(double timerTime) const {
+    return timerTime - m_impl->timerNow() + m_impl->now();
+}
 
 void RunLoop::post(std::function<void()> call) {
     m_impl->pendingPosts.fetch_add(1);

@@ -10,7 +10,8 @@ namespace core {
 
 // The main thread's loop, built on GLib's default main context (libsoup, GTK and WebKitGTK run
 // on it too). Timers live in our own ordered set against a clock that is one of:
-//  - Real: wall-clock time (the application);
+//  - Real: the system's time (the application): dates read the wall clock, while timers run on
+//    the monotonic clock, so stepping the wall clock neither stalls nor hurries them;
 //  - Manual: stands still until advance() moves it, firing every due timer in order (unit tests);
 //  - Virtual: like Manual, but between timers advance() lets the loop run in real time until no
 //    transfer, queued call or decode is pending (whole-application scenarios).
@@ -25,9 +26,13 @@ public:
     double now() const;
     ClockMode clockMode() const noexcept;
     void useRealClock();
-    // Starts the manual or virtual clock at the given time (default: the real time now).
+    // Starts the manual or virtual clock at the given time (default: the real time now). Timers
+    // already scheduled keep their fire dates.
     void useManualClock(double startTime = -1);
     void useVirtualClock(double startTime = -1);
+    // Replaces the system's wall clock (seconds since 1970) for the real clock's dates; null
+    // restores it. Lets tests step the wall clock.
+    void setWallClockForTesting(std::function<double()> secondsSince1970);
     // Manual and virtual clocks: move forward by `seconds`, firing each due timer at its own time,
     // ordered by fire time, then by creation. Ignored on the real clock.
     void advance(double seconds);
@@ -72,6 +77,8 @@ private:
     friend class Timer;
     RunLoop();
     void unscheduleTimer(Timer& timer);
+    // A time on the timers' line as a date on the current clock.
+    double dateOfTimerTime(double timerTime) const;
     ~RunLoop() = delete;
     struct Impl;
     Impl* m_impl;

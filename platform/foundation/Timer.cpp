@@ -4,6 +4,10 @@
 
 namespace core {
 
+double Timer::fireDate() const {
+    return m_runLoop ? m_runLoop->dateOfTimerTime(m_fireDate) : m_fireDate;
+}
+
 void Timer::invalidate() {
     // Dropping the callback below may release whoever owns us.
     auto protector = shared_from_this();

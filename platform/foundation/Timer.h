@@ -20,8 +20,8 @@ public:
     bool isValid() const noexcept { return m_valid; }
     double interval() const noexcept { return m_interval; }
     bool repeats() const noexcept { return m_repeats; }
-    // The clock time at which it fires next.
-    double fireDate() const noexcept { return m_fireDate; }
+    // The date on the run loop's clock at which it fires next.
+    double fireDate() const;
     // Fires now, out of schedule; a one-shot timer is then invalidated, a repeating one keeps
     // its schedule.
     void fire();
@@ -35,7 +35,7 @@ private:
     double m_interval;
     bool m_repeats;
     Callback m_callback;
-    double m_fireDate;
+    double m_fireDate;         // on the run loop's timer line (monotonic on the real clock)
     std::uint64_t m_sequence;  // creation order: the tie-break between timers due at the same time
     bool m_valid = true;
     bool m_firing = false;     // inside its callback: the callback must not be destroyed yet

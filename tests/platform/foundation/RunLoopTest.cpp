@@ -21,6 +21,7 @@ protected:
 
     void SetUp() override { loop.useManualClock(1000); }
     void TearDown() override {
+        loop.setWallClockForTesting(nullptr);
         loop.cancelAllTimers();
         loop.runUntilIdle(5);
         loop.useRealClock();
@@ -169,6 +170,23 @@ TEST_F(RunLoopTest, NestedLoopInsideACallbackKeepsServingCallsAndTimers) {
     EXPECT_TRUE(nestedDone);
 }
 
+TEST_F(RunLoopTest, CallsQueuedBehindANestedLoopRunInsideItInOrder) {
+    // Two calls queued together; the first opens a nested loop (as a modal prompt does) and
+    // queues a third before it.
+    std::vector<std::string> order;
+    bool idleInside = false;
+    loop.post([&] {
+        order.push_back("first");
+        loop.post([&] { order.push_back("later"); });
+        idleInside = loop.runUntilIdle(2);
+        order.push_back("first returns");
+    });
+    loop.post([&] { order.push_back("second"); });
+    EXPECT_TRUE(loop.runUntilIdle(5));
+    EXPECT_TRUE(idleInside);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "later", "first returns"}));
+}
+
 TEST_F(RunLoopTest, RunAndQuit) {
     loop.post([&] { loop.quit(); });
     loop.run();  // returns because of the queued quit
@@ -184,6 +202,46 @@ TEST_F(RunLoopTest, RealClockFiresTimersFromGLib) {
     });
     EXPECT_TRUE(loop.runUntil([&] { return fired == 3; }, 5));
     EXPECT_FALSE(t->isValid());
+}
+
+TEST_F(RunLoopTest, WallClockStepsMoveDatesButNotTimers) {
+    loop.useRealClock();
+    double wall = 2'000'000'000;
+    loop.setWallClockForTesting([&] { return wall; });
+    EXPECT_DOUBLE_EQ(loop.now(), wall);
+    bool hourFired = false, soonFired = false;
+    auto hour = loop.scheduleTimer(3600, false, [&](Timer&) { hourFired = true; });
+    EXPECT_NEAR(hour->fireDate(), wall + 3600, 1);
+
+    wall += 7200; // stepped forward: the hour-long timer is not due
+    EXPECT_DOUBLE_EQ(loop.now(), wall);
+    for (int i = 0; i < 10 && loop.iterate(false); ++i) {
+    }
+    EXPECT_FALSE(hourFired);
+    EXPECT_NEAR(hour->fireDate(), wall + 3600, 1);
+
+    auto soon = loop.scheduleTimer(0.02, false, [&](Timer&) { soonFired = true; });
+    wall -= 86400; // stepped back a day: a short timer still fires on time
+    EXPECT_TRUE(loop.runUntil([&] { return soonFired; }, 2));
+    EXPECT_FALSE(hourFired);
+}
+
+TEST_F(RunLoopTest, TimersKeepTheirDatesAcrossClockSwitches) {
+    loop.useRealClock();
+    double wall = 5000;
+    loop.setWallClockForTesting([&] { return wall; });
+    auto t = record(5, false, "t");
+    loop.useManualClock(1003);
+    EXPECT_NEAR(t->fireDate(), 5005, 0.5);
+    loop.advance(4001.5);
+    EXPECT_TRUE(events.empty());
+    loop.advance(1);
+    EXPECT_EQ(events.size(), 1u);
+
+    auto back = record(100, false, "back"); // due at 5105.5 on the manual clock
+    wall = 5100;
+    loop.useRealClock();
+    EXPECT_NEAR(back->fireDate(), 5105.5, 0.5);
 }
 
 TEST_F(RunLoopTest, VirtualClockWaitsForActivityBetweenTimers) {
