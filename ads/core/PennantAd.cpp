@@ -11,6 +11,7 @@
 #include "ads/core/PennantLocationManager.h"
 #include "ads/core/PennantURLDownload.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/PercentEscaping.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
@@ -116,10 +117,8 @@ PennantParams PennantAd::userDemographicInfo() const {
             const auto text = provider.locationString();
             const auto date = provider.lastUpdated();
             if (text && date) {
-                char stamp[64];
-                std::snprintf(stamp, sizeof stamp, "%f", date->secondsSince1970());
                 info.emplace_back("d[coord]", *text);
-                info.emplace_back("d[coord_timestamp]", stamp);
+                info.emplace_back("d[coord_timestamp]", core::NumberText::fixed(date->secondsSince1970()));
             }
         }
     }

@@ -2,22 +2,23 @@
 
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/location/LocationSource.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
 // "%f,%f" of two coordinates is well under this; a larger file is not ours.
 constexpr std::size_t MaxCacheBytes = 256;
 
-bool isPlainAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-            return false;
-    return true;
+// "latitude,longitude" as stringForLocation writes it, in any locale. Anything else (a damaged
+// file, or one whose numbers were written with decimal commas) is not a position.
+bool isLocationText(std::string_view text) {
+    const auto comma = text.find(',');
+    return comma != std::string_view::npos && core::NumberText::parse(text.substr(0, comma)) &&
+           core::NumberText::parse(text.substr(comma + 1));
 }
 
 } // namespace
@@ -54,9 +55,7 @@ void PennantLocationManager::resetForTesting() {
 }
 
 std::string PennantLocationManager::stringForLocation(const geo::Location& location) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%f,%f", location.latitude, location.longitude);
-    return text;
+    return core::NumberText::fixed(location.latitude) + "," + core::NumberText::fixed(location.longitude);
 }
 
 bool PennantLocationManager::locationServicesEnabled() const {
@@ -66,7 +65,7 @@ bool PennantLocationManager::locationServicesEnabled() const {
 const std::optional<std::string>& PennantLocationManager::locationString() {
     if (!m_locationString) {
         const auto data = core::FileSystem::readFile(m_cacheFilePath);
-        if (data && !data->empty() && data->size() <= MaxCacheBytes && isPlainAscii(data->view()))
+        if (data && data->size() <= MaxCacheBytes && isLocationText(data->view()))
             m_locationString = data->toString();
     }
     return m_locationString;

@@ -3,11 +3,12 @@
 #include "ads/core/PennantAd.h"
 #include "platform/animation/KeyframeAnimation.h"
 #include "platform/animation/Layer.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Touch.h"
 
-#include <cstdio>
+#include <string>
 
 PennantSingleAdView::PennantSingleAdView(const gfx::Rect& frame) : ui::View(frame) { setOpaque(true); }
 
@@ -34,9 +35,9 @@ void PennantSingleAdView::setTouched(bool touched) {
 }
 
 std::string PennantSingleAdView::touchRecord(bool isTouchEnd, gfx::Point location, double atTime) {
-    char record[128];
-    std::snprintf(record, sizeof record, "%i,%.0f,%.0f,%f", isTouchEnd ? 1 : 0, location.x, location.y, atTime);
-    return record;
+    using core::NumberText;
+    return std::string(isTouchEnd ? "1," : "0,") + NumberText::fixed(location.x, 0) + "," +
+           NumberText::fixed(location.y, 0) + "," + NumberText::fixed(atTime);
 }
 
 std::vector<std::string>& PennantSingleAdView::recordTouch(const ui::Touch& touch, bool isTouchEnd,

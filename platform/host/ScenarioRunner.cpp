@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/host/ViewDump.h"
@@ -183,7 +184,7 @@ bool ScenarioRunner::execute(const Command& command, std::string& error) {
         }
         if (core::Log::waitForLine(pattern, seconds))
             return true;
-        error = "no log line matched within " + std::to_string(seconds) + " seconds";
+        error = "no log line matched within " + core::NumberText::fixed(seconds) + " seconds";
         return false;
     }
     error = "unknown command";

@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 #include "tests/ads/core/AdTestDoubles.h"
 #include "tests/ads/core/AdsTestSupport.h"
+#include "tests/platform/foundation/DecimalCommaLocale.h"
 #include "tests/platform/net/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,20 @@ TEST_F(PennantAdTest, LocationComesFromTheHostOrTheProviderNeverBoth) {
     load();
     EXPECT_EQ(query(2).count("d[coord]"), 0u);
     EXPECT_EQ(query(2).count("d[coord_timestamp]"), 0u);
+}
+
+TEST_F(PennantAdTest, LocationNumbersIgnoreTheUsersLocale) {
+    DecimalCommaLocale locale;
+    PELMO_REQUIRE_DECIMAL_COMMA(locale);
+    auto& provider = PennantLocationManager::sharedManager();
+    provider.setLocationString(std::string("52.520000,13.405000"));
+    provider.setLastUpdated(core::Date(1'234'567'890.5));
+    host->mayAsk = true;
+    load();
+    EXPECT_EQ(ads_test::parseQuery(adRequest(0).query).at("d[coord_timestamp]"), "1234567890.500000");
+    host->locationAnswer = std::optional<geo::Location>(geo::Location{52.52, -13.405, 0, 10});
+    load();
+    EXPECT_EQ(ads_test::parseQuery(adRequest(1).query).at("d[coord]"), "52.520000,-13.405000");
 }
 
 TEST_F(PennantAdTest, EndpointHookAndMissingPublisher) {

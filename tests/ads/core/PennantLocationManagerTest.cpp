@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/location/LocationSource.h"
 #include "tests/ads/core/AdsTestSupport.h"
+#include "tests/platform/foundation/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,29 @@ TEST_F(PennantLocationManagerTest, ACacheFileFromAnEarlierRunIsReadAndRefreshedW
     EXPECT_TRUE(manager().platformManager().isUpdating());
 
     // A file that is not a position's text is not sent.
+    for (const char* junk :
+         {"1,2\n&x=\x01", "", "12.5", "12.5,", ",3", "12.5,-3.25,7", "12.5, -3.25", "nan,inf"}) {
+        manager().resetForTesting();
+        ASSERT_TRUE(FileSystem::writeAtomically(path, core::Data::fromString(junk)));
+        EXPECT_FALSE(manager().locationString()) << junk;
+    }
+}
+
+TEST_F(PennantLocationManagerTest, PositionsAreWrittenAndReadBackWithDecimalPointsInAnyLocale) {
+    DecimalCommaLocale locale;
+    PELMO_REQUIRE_DECIMAL_COMMA(locale);
+    EXPECT_EQ(PennantLocationManager::stringForLocation(Location{52.52, -13.405, Now, 10}),
+              "52.520000,-13.405000");
+    manager().updateIfAppropriate();
+    LocationSource::shared().deliverFix(Location{52.52, 13.405, Now, 10});
+    EXPECT_EQ(FileSystem::readFile(manager().cacheFilePath())->toString(), "52.520000,13.405000");
     manager().resetForTesting();
-    ASSERT_TRUE(FileSystem::writeAtomically(path, core::Data::fromString("1,2\n&x=\x01")));
+    EXPECT_EQ(manager().locationString(), "52.520000,13.405000");
+
+    // A file written with decimal commas (by an earlier build) is not taken for a position.
+    manager().resetForTesting();
+    ASSERT_TRUE(FileSystem::writeAtomically(manager().cacheFilePath(),
+                                            core::Data::fromString("52,520000,13,405000")));
     EXPECT_FALSE(manager().locationString());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/foundation/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,7 @@ TEST(SingleAdView, HighlightIsMadeOnceAndTouchRecordsRound) {
 
     EXPECT_EQ(PennantSingleAdView::touchRecord(true, {12.4, 30.6}, 1.5), "1,12,31,1.500000");
     EXPECT_EQ(PennantSingleAdView::touchRecord(false, {0, 47.2}, 0), "0,0,47,0.000000");
+    DecimalCommaLocale locale;
+    PELMO_REQUIRE_DECIMAL_COMMA(locale);
+    EXPECT_EQ(PennantSingleAdView::touchRecord(true, {12.4, 1e4}, 2.25), "1,12,10000,2.250000");
 }
