@@ -92,6 +92,7 @@ void PennantURLDownload::loadContentsOfURLAtString(std::optional<std::string_vie
     request.url = m_targetURL;
     request.timeoutSeconds = TimeoutSeconds;
     request.maxBodyBytes = m_maxBodyBytes;
+    request.mayResend = m_mayResend;
     request.headers.push_back({"USER-AGENT", userAgent()});
     if (auto identifier = PennantDevice::uniqueIdentifier())
         request.headers.push_back({"X-PENNANT-ISU", *identifier});

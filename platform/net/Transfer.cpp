@@ -177,6 +177,16 @@ void Transfer::sendCurrent() {
     m_io->message = message;
     // Redirects are followed here, not by libsoup, so that the owner sees (and may stop at) each.
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    // libsoup sends a GET again whenever a reused connection closes before any answer, on the
+    // next idle pooled connection, then the next: one request could reach the server once per
+    // pooled connection. Only a reused connection leads to that, so a request that must not be
+    // resent starts on a new one, and any other is resent once, on a new one.
+    if (!m_request.mayResend)
+        soup_message_add_flags(message, SOUP_MESSAGE_NEW_CONNECTION);
+    g_signal_connect(message, "restarted", G_CALLBACK(+[](SoupMessage* restarted, gpointer) {
+                         soup_message_add_flags(restarted, SOUP_MESSAGE_NEW_CONNECTION);
+                     }),
+                     nullptr);
     if (m_body) {
         auto* keep = new core::Data(*m_body);
         GBytes* bytes = g_bytes_new_with_free_func(

@@ -248,6 +248,45 @@ TEST_F(TransferTest, RedirectToAnUnloadableTargetIsObservedThenFails) {
     }
 }
 
+TEST_F(TransferTest, ARequestDroppedOnAReusedConnectionIsSentAgainOnceAtMost) {
+    // A server may close an idle kept-alive connection just as a request goes out on it; that
+    // request is worth one more try on a new connection, but no more, and never when the
+    // request must not reach the server twice.
+    struct Case {
+        const char* name;
+        bool mayResend;
+        bool dropsOnlyFirst;
+        std::size_t expectedSent;
+        bool expectedOk;
+    };
+    const Case cases[] = {
+        {"always dropped", true, false, 2, false},
+        {"dropped once", true, true, 2, true},
+        {"must not be resent", false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = {};
+        const std::string path =
+            std::string("/drop-") + (c.mayResend ? "a" : "b") + (c.dropsOnlyFirst ? "1" : "n");
+        server.route(path, [&server = server, c, path](const TestServer::Received&) {
+            bool first = server.countReceived(path) == 1;
+            return !c.dropsOnlyFirst || first ? Reply::dropped() : Reply::text("second time lucky");
+        });
+        server.openIdleConnections(3);
+        Request request = Request::get(server.url(path));
+        request.mayResend = c.mayResend;
+        start(request);
+        const net::Result& result = finish();
+        RunLoop::main().runFor(0.1); // a late resend would show here
+        EXPECT_EQ(server.countReceived(path), c.expectedSent);
+        EXPECT_EQ(result.ok(), c.expectedOk) << result.errorMessage;
+        if (!c.expectedOk) {
+            EXPECT_EQ(result.error, ErrorKind::ConnectionFailed);
+        }
+    }
+}
+
 TEST_F(TransferTest, CancelSilencesTheTransferWhereverItIsCalled) {
     server.route("/a", Reply::redirect(302, "/b"));
     server.route("/b", Reply::text("body"));
