@@ -32,6 +32,7 @@ int codeFor(net::ErrorKind kind) {
     case net::ErrorKind::TimedOut:
     case net::ErrorKind::BodyTooLarge:
     case net::ErrorKind::TooManyRedirects:
+    case net::ErrorKind::BadRedirect: // after the connection was made, so not a bad URL text
         break;
     }
     return PennantURLDownload::ConnectionFailed;

@@ -243,7 +243,7 @@ void Transfer::followRedirect(int status, const std::string& location) {
                        ? g_uri_parse_relative(m_io->uri, location.c_str(), kUriFlags, &error)
                        : nullptr;
     if (!target) {
-        fail(ErrorKind::InvalidUrl,
+        fail(ErrorKind::BadRedirect,
              "The redirect target is not a URL" + (error ? ": " + takeMessage(error) : std::string(".")));
         return;
     }
@@ -262,7 +262,7 @@ void Transfer::followRedirect(int status, const std::string& location) {
     }
     if (!isHttpUri(target)) {
         g_uri_unref(target);
-        fail(ErrorKind::InvalidUrl, "The redirect target \"" + hop.to + "\" is not an http or https URL.");
+        fail(ErrorKind::BadRedirect, "The redirect target \"" + hop.to + "\" is not an http or https URL.");
         return;
     }
 

@@ -98,6 +98,9 @@ TEST_F(PennantURLDownloadTest, NoBodyIsAGetAnyBodyEvenEmptyIsAPost) {
 TEST_F(PennantURLDownloadTest, TransportFailuresHaveTheirCodes) {
     server.route("/big", Reply::text(std::string(100, 'x')));
     server.route("/bigchunked", Reply::chunkedText(std::string(5000, 'x')));
+    // A redirect that cannot be followed fails after the connection was made, not as a bad URL.
+    server.route("/store", Reply::redirect(302, "itms://phobos.example/app?id=1"));
+    server.route("/ftp", Reply::redirect(301, "ftp://files.example/ad.png"));
     struct Case {
         std::optional<std::string> url;
         std::size_t cap;
@@ -110,6 +113,8 @@ TEST_F(PennantURLDownloadTest, TransportFailuresHaveTheirCodes) {
          PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::ConnectionFailed},
         {server.url("/big"), 10, PennantURLDownload::ConnectionFailed},
         {server.url("/bigchunked"), 1000, PennantURLDownload::ConnectionFailed},
+        {server.url("/store"), PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::ConnectionFailed},
+        {server.url("/ftp"), PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::ConnectionFailed},
     };
     for (const auto& c : cases) {
         auto owner = fetch(c.url, std::nullopt, c.cap);

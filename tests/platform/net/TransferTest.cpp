@@ -232,7 +232,7 @@ TEST_F(TransferTest, RedirectToAnUnloadableTargetIsObservedThenFails) {
     server.route("/broken", Reply::redirect(302, "http://[not a host/"));
     start(Request::get(server.url("/store")));
     const net::Result& result = finish();
-    EXPECT_EQ(result.error, ErrorKind::InvalidUrl);
+    EXPECT_EQ(result.error, ErrorKind::BadRedirect);
     EXPECT_EQ(result.status, 302);
     ASSERT_EQ(record.hops.size(), 1u);
     EXPECT_EQ(record.hops[0].from, server.url("/store"));
@@ -243,7 +243,7 @@ TEST_F(TransferTest, RedirectToAnUnloadableTargetIsObservedThenFails) {
         SCOPED_TRACE(path);
         record = {};
         start(Request::get(server.url(path)));
-        EXPECT_EQ(finish().error, ErrorKind::InvalidUrl);
+        EXPECT_EQ(finish().error, ErrorKind::BadRedirect);
         EXPECT_TRUE(record.hops.empty());
     }
 }
