@@ -70,6 +70,36 @@ TEST_F(PennantURLDownloadTest, TrimsTheURLAndSendsOneUserAgentAndTheDeviceHeader
     EXPECT_EQ(server.received()[1].headerValues("User-Agent").size(), 1u);
 }
 
+TEST_F(PennantURLDownloadTest, TrimsUnicodeWhiteSpaceButNothingElse) {
+    server.route("/t", Reply::text("trimmed"));
+    const std::string url = server.url("/t");
+    const struct {
+        const char* name;
+        std::string text;
+        bool fetched;
+    } cases[] = {
+        {"trailing no-break space", url + "\xC2\xA0", true},
+        {"trailing line separator", url + "\xE2\x80\xA8", true},
+        {"trailing next line", url + "\xC2\x85", true},
+        {"leading ideographic space", "\xE3\x80\x80" + url, true},
+        {"mixed on both ends", "\t\xE2\x80\xA9 \xE2\x80\x83" + url + "\v\xC2\xA0\r\n", true},
+        {"trailing letter outside ASCII", url + "\xC3\xA9", false},
+        {"trailing broken UTF-8", url + "\xC2", false},
+        {"zero-width space is not white space", url + "\xE2\x80\x8B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = fetch(c.text);
+        if (c.fetched) {
+            EXPECT_EQ(owner->body, "trimmed");
+            EXPECT_EQ(download->targetURL(), url);
+        } else {
+            EXPECT_EQ(owner->codes, std::vector<int>{PennantURLDownload::InvalidURL});
+            EXPECT_EQ(download->targetURL(), c.text);
+        }
+    }
+}
+
 TEST_F(PennantURLDownloadTest, StatusCodesFromFourHundredAreFailuresWithCodeMinusThree) {
     const struct {
         int status;
