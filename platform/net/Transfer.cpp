@@ -95,6 +95,7 @@ struct Transfer::Pending {
         GError* error = nullptr;
         GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
         pending->transfer->m_ioPending = false;
+        pending->transfer->noteProgress();
         pending->transfer->handleSent(stream, error);
     }
 
@@ -103,6 +104,7 @@ struct Transfer::Pending {
         GError* error = nullptr;
         GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
         pending->transfer->m_ioPending = false;
+        pending->transfer->noteProgress();
         pending->transfer->handleRead(bytes, error);
     }
 };
@@ -121,6 +123,7 @@ Transfer::Transfer(Request request, Handlers handlers)
 Transfer::~Transfer() {
     if (m_timer)
         m_timer->invalidate();
+    stopSilenceWatch();
     disposeStream();
 }
 
@@ -167,7 +170,39 @@ void Transfer::begin() {
                 self->fail(ErrorKind::TimedOut, "The request timed out.");
         });
     }
+    noteProgress();
     sendCurrent();
+}
+
+void Transfer::noteProgress() {
+    if (m_finished)
+        return;
+    if (!m_activity)
+        m_activity = core::RunLoop::main().beginActivity();
+    stopSilenceWatch();
+    m_silenceWatch = g_timeout_source_new(static_cast<guint>(SilenceBeforeIdle * 1000));
+    g_source_set_callback(
+        m_silenceWatch,
+        [](gpointer data) -> gboolean {
+            if (auto self = static_cast<std::weak_ptr<Transfer>*>(data)->lock()) {
+                self->stopSilenceWatch();
+                // Nothing is lost: the pending I/O still holds the transfer, and the next bytes
+                // (or the time-out) take the loop again before the owner hears of them.
+                self->m_activity.reset();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<Transfer>(weak_from_this()),
+        [](gpointer data) { delete static_cast<std::weak_ptr<Transfer>*>(data); });
+    g_source_attach(m_silenceWatch, nullptr);
+}
+
+void Transfer::stopSilenceWatch() {
+    if (!m_silenceWatch)
+        return;
+    g_source_destroy(m_silenceWatch);
+    g_source_unref(m_silenceWatch);
+    m_silenceWatch = nullptr;
 }
 
 void Transfer::sendCurrent() {
@@ -392,6 +427,7 @@ void Transfer::stopIo(bool abort) {
         m_timer->invalidate();
         m_timer.reset();
     }
+    stopSilenceWatch();
     if (abort)
         g_cancellable_cancel(m_io->cancellable);
     m_received = {};

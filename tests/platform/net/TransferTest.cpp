@@ -358,6 +358,32 @@ TEST_F(TransferTest, TimeOutFollowsTheRunLoopClock) {
     }
 }
 
+TEST_F(TransferTest, ASilentTransferLetsTheLoopGoIdleUntilBytesArrive) {
+    // Virtual time waits while a transfer holds the loop; one the server holds open must not
+    // hold it, or every step of virtual time would wait out the idle limit.
+    server.route("/silent", Reply::hanging());
+    bool busyWhenAnswered = false;
+    Transfer::Handlers handlers;
+    handlers.onResponse = [&](const net::Response& response) {
+        busyWhenAnswered = !RunLoop::main().isIdle();
+        record.responses.push_back(response);
+    };
+    handlers.onComplete = [this](const net::Result& result) { record.results.push_back(result); };
+    Transfer::start(Request::get(server.url("/silent")), std::move(handlers));
+    ASSERT_TRUE(serverSaw("/silent"));
+    EXPECT_TRUE(RunLoop::main().runUntilIdle(5)) << "nothing came, so nothing holds the loop";
+
+    server.answerHeld(Reply::stalling("partial"));
+    ASSERT_TRUE(RunLoop::main().runUntil([this] { return !record.responses.empty(); }, 10));
+    EXPECT_TRUE(busyWhenAnswered) << "arriving bytes take the loop again";
+    EXPECT_TRUE(RunLoop::main().runUntilIdle(5)) << "the body stalled: idle again";
+
+    RunLoop::main().advance(60);
+    const net::Result& result = finish();
+    EXPECT_EQ(result.error, ErrorKind::TimedOut) << "the owner still hears the outcome";
+    EXPECT_EQ(result.status, 200);
+}
+
 TEST_F(TransferTest, TimeOutCoversTheWholeRedirectChain) {
     server.route("/hop", Reply::redirect(302, "/silent"));
     server.route("/silent", Reply::hanging());
