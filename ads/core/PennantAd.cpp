@@ -201,7 +201,7 @@ void PennantAd::requestAdFromServer() {
 }
 
 void PennantAd::addDownload(const std::string& url, std::optional<std::string> identifier,
-                            std::optional<core::Data> data) {
+                            std::optional<core::Data> data, bool mayResend) {
     auto download = PennantURLDownload::create();
     // The download calls back only while this ad is alive, and keeps it alive for the call, so
     // the plain `this` below never dangles.
@@ -210,6 +210,7 @@ void PennantAd::addDownload(const std::string& url, std::optional<std::string> i
     download->setFailureSelector([this](PennantURLDownload& d) { downloadDidFail(d); });
     download->setIdentifier(std::move(identifier));
     download->setMaxBodyBytes(MaxDownloadBytes);
+    download->setMayResend(mayResend);
     m_activeDownloads.push_back(download);
     download->loadContentsOfURLAtString(url, std::move(data));
 }
@@ -486,6 +487,7 @@ void PennantAd::loadAccountingPixel() {
             [self](PennantURLDownload& d) { self->accountingPixelDownloadDidFail(d); });
         download->setIdentifier(std::string(identifier));
         download->setMaxBodyBytes(MaxDownloadBytes);
+        download->setMayResend(false); // each arrival is counted as an impression
         download->loadContentsOfURLAtString(url);
     };
     if (m_accountingPixelUrl)
@@ -524,7 +526,7 @@ void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
             return;
         }
     }
-    addDownload(*m_jsonpUrl, std::nullopt, std::move(body));
+    addDownload(*m_jsonpUrl, std::nullopt, std::move(body), false); // each arrival is counted as a click
 }
 
 void PennantAd::performClickWithData(const core::Data& data) {

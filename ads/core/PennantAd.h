@@ -87,8 +87,9 @@ public:
     std::optional<PennantParams> buildParams() const;
     static std::string queryStringFromDictionary(const PennantParams& params);
     void requestAdFromServer();
+    // `mayResend` false for a request the server counts (a click), which is sent once at most.
     void addDownload(const std::string& url, std::optional<std::string> identifier,
-                     std::optional<core::Data> data);
+                     std::optional<core::Data> data, bool mayResend = true);
     void loadBrowserIcons();
     void browserIconsDidFinishLoading();
     std::string description() const;

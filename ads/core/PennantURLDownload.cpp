@@ -5,18 +5,42 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Transfer.h"
 
+#include <glib.h>
+
 #include <cstdio>
 
 namespace {
 
+// White space and line ends: Unicode's separators (spaces of every width, U+2028, U+2029), the
+// ASCII controls from tab to carriage return, and U+0085 (next line). GLib's test leaves out the
+// vertical tab and U+0085, which are controls to Unicode.
+bool isWhiteSpace(gunichar c) {
+    return g_unichar_isspace(c) || c == 0x0B || c == 0x85;
+}
+
+// The length of `text`'s first character when it is white space, else 0 (also for bytes that are
+// not UTF-8, which are left for the URL check to refuse).
+std::size_t leadingSpaceLength(std::string_view text) {
+    gunichar c = g_utf8_get_char_validated(text.data(), static_cast<gssize>(text.size()));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !isWhiteSpace(c))
+        return 0;
+    return static_cast<std::size_t>(g_utf8_next_char(text.data()) - text.data());
+}
+
 std::string_view trimmed(std::string_view text) {
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
+    while (std::size_t length = text.empty() ? 0 : leadingSpaceLength(text))
+        text.remove_prefix(length);
+    while (!text.empty()) {
+        const char* end = text.data() + text.size();
+        const char* last = g_utf8_find_prev_char(text.data(), end);
+        if (!last)
+            break;
+        std::string_view tail(last, static_cast<std::size_t>(end - last));
+        // The tail must be exactly one white-space character (a stray continuation byte is not).
+        if (leadingSpaceLength(tail) != tail.size())
+            break;
+        text.remove_suffix(tail.size());
+    }
     return text;
 }
 
@@ -32,6 +56,7 @@ int codeFor(net::ErrorKind kind) {
     case net::ErrorKind::TimedOut:
     case net::ErrorKind::BodyTooLarge:
     case net::ErrorKind::TooManyRedirects:
+    case net::ErrorKind::BadRedirect: // after the connection was made, so not a bad URL text
         break;
     }
     return PennantURLDownload::ConnectionFailed;
@@ -92,6 +117,7 @@ void PennantURLDownload::loadContentsOfURLAtString(std::optional<std::string_vie
     request.url = m_targetURL;
     request.timeoutSeconds = TimeoutSeconds;
     request.maxBodyBytes = m_maxBodyBytes;
+    request.mayResend = m_mayResend;
     request.headers.push_back({"USER-AGENT", userAgent()});
     if (auto identifier = PennantDevice::uniqueIdentifier())
         request.headers.push_back({"X-PENNANT-ISU", *identifier});

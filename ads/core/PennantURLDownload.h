@@ -48,6 +48,10 @@ public:
     void setSuccessSelector(Selector selector) { m_successSelector = std::move(selector); }
     void setFailureSelector(Selector selector) { m_failureSelector = std::move(selector); }
     void setMaxBodyBytes(std::size_t bytes) noexcept { m_maxBodyBytes = bytes; }
+    // True by default: a GET dropped on a reused kept-alive connection is sent once more, on a
+    // new connection. Requests the server counts (impression pixels, clicks) set false: they are
+    // sent once at most, and a dropped one fails with ConnectionFailed.
+    void setMayResend(bool mayResend) noexcept { m_mayResend = mayResend; }
 
     // The received body (complete once the success callable runs).
     const core::Data& data() const noexcept { return m_data; }
@@ -85,6 +89,7 @@ private:
     std::optional<core::Error> m_error;
     std::string m_targetURL;
     std::size_t m_maxBodyBytes = DefaultMaxBodyBytes;
+    bool m_mayResend = true;
     // Bumped by every start and cancel, so a failure queued for an earlier start is dropped.
     unsigned m_generation = 0;
 };

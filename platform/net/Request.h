@@ -24,6 +24,11 @@ struct Request {
     bool followRedirects = true;
     // Following more redirects than this fails the transfer (a loop never ends otherwise).
     int maxRedirects = 20;
+    // A request sent on a kept-alive connection that the server closes without answering (it
+    // may have timed the idle connection out just then) is sent once more, on a new connection,
+    // as browsers do. A request that must never reach the server twice (an impression pixel, a
+    // click) says false: it goes out on a new connection of its own and is never sent again.
+    bool mayResend = true;
 
     static Request get(std::string url) {
         Request request;

@@ -18,6 +18,8 @@ const char* errorKindName(ErrorKind kind) noexcept {
         return "body too large";
     case ErrorKind::TooManyRedirects:
         return "too many redirects";
+    case ErrorKind::BadRedirect:
+        return "bad redirect";
     }
     return "unknown";
 }

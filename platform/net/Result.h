@@ -9,12 +9,13 @@ namespace net {
 
 enum class ErrorKind {
     None,
-    InvalidUrl,       // the URL text (or a redirect's target) is not an http or https URL
+    InvalidUrl,       // the URL text is not an http or https URL
     InvalidRequest,   // a method or header that cannot be sent (not a token, a line break in a value)
     ConnectionFailed, // name lookup, connect, TLS or the connection broke off
     TimedOut,         // the transfer's time-out passed first
     BodyTooLarge,     // the body grew past Request::maxBodyBytes
     TooManyRedirects, // more than Request::maxRedirects redirects
+    BadRedirect,      // a redirect's target is not a URL, or not an http or https one (a store's "itms:")
 };
 
 // A stable name for logs and test output ("timed out", ...).

@@ -95,6 +95,7 @@ struct Transfer::Pending {
         GError* error = nullptr;
         GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
         pending->transfer->m_ioPending = false;
+        pending->transfer->noteProgress();
         pending->transfer->handleSent(stream, error);
     }
 
@@ -103,6 +104,7 @@ struct Transfer::Pending {
         GError* error = nullptr;
         GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
         pending->transfer->m_ioPending = false;
+        pending->transfer->noteProgress();
         pending->transfer->handleRead(bytes, error);
     }
 };
@@ -121,6 +123,7 @@ Transfer::Transfer(Request request, Handlers handlers)
 Transfer::~Transfer() {
     if (m_timer)
         m_timer->invalidate();
+    stopSilenceWatch();
     disposeStream();
 }
 
@@ -167,7 +170,39 @@ void Transfer::begin() {
                 self->fail(ErrorKind::TimedOut, "The request timed out.");
         });
     }
+    noteProgress();
     sendCurrent();
+}
+
+void Transfer::noteProgress() {
+    if (m_finished)
+        return;
+    if (!m_activity)
+        m_activity = core::RunLoop::main().beginActivity();
+    stopSilenceWatch();
+    m_silenceWatch = g_timeout_source_new(static_cast<guint>(SilenceBeforeIdle * 1000));
+    g_source_set_callback(
+        m_silenceWatch,
+        [](gpointer data) -> gboolean {
+            if (auto self = static_cast<std::weak_ptr<Transfer>*>(data)->lock()) {
+                self->stopSilenceWatch();
+                // Nothing is lost: the pending I/O still holds the transfer, and the next bytes
+                // (or the time-out) take the loop again before the owner hears of them.
+                self->m_activity.reset();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<Transfer>(weak_from_this()),
+        [](gpointer data) { delete static_cast<std::weak_ptr<Transfer>*>(data); });
+    g_source_attach(m_silenceWatch, nullptr);
+}
+
+void Transfer::stopSilenceWatch() {
+    if (!m_silenceWatch)
+        return;
+    g_source_destroy(m_silenceWatch);
+    g_source_unref(m_silenceWatch);
+    m_silenceWatch = nullptr;
 }
 
 void Transfer::sendCurrent() {
@@ -177,6 +212,16 @@ void Transfer::sendCurrent() {
     m_io->message = message;
     // Redirects are followed here, not by libsoup, so that the owner sees (and may stop at) each.
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    // libsoup sends a GET again whenever a reused connection closes before any answer, on the
+    // next idle pooled connection, then the next: one request could reach the server once per
+    // pooled connection. Only a reused connection leads to that, so a request that must not be
+    // resent starts on a new one, and any other is resent once, on a new one.
+    if (!m_request.mayResend)
+        soup_message_add_flags(message, SOUP_MESSAGE_NEW_CONNECTION);
+    g_signal_connect(message, "restarted", G_CALLBACK(+[](SoupMessage* restarted, gpointer) {
+                         soup_message_add_flags(restarted, SOUP_MESSAGE_NEW_CONNECTION);
+                     }),
+                     nullptr);
     if (m_body) {
         auto* keep = new core::Data(*m_body);
         GBytes* bytes = g_bytes_new_with_free_func(
@@ -233,7 +278,7 @@ void Transfer::followRedirect(int status, const std::string& location) {
                        ? g_uri_parse_relative(m_io->uri, location.c_str(), kUriFlags, &error)
                        : nullptr;
     if (!target) {
-        fail(ErrorKind::InvalidUrl,
+        fail(ErrorKind::BadRedirect,
              "The redirect target is not a URL" + (error ? ": " + takeMessage(error) : std::string(".")));
         return;
     }
@@ -252,7 +297,7 @@ void Transfer::followRedirect(int status, const std::string& location) {
     }
     if (!isHttpUri(target)) {
         g_uri_unref(target);
-        fail(ErrorKind::InvalidUrl, "The redirect target \"" + hop.to + "\" is not an http or https URL.");
+        fail(ErrorKind::BadRedirect, "The redirect target \"" + hop.to + "\" is not an http or https URL.");
         return;
     }
 
@@ -382,6 +427,7 @@ void Transfer::stopIo(bool abort) {
         m_timer->invalidate();
         m_timer.reset();
     }
+    stopSilenceWatch();
     if (abort)
         g_cancellable_cancel(m_io->cancellable);
     m_received = {};

@@ -18,6 +18,7 @@ class Timer;
 typedef struct _GInputStream GInputStream;
 typedef struct _GBytes GBytes;
 typedef struct _GError GError;
+typedef struct _GSource GSource;
 
 namespace net {
 
@@ -58,6 +59,13 @@ public:
     const std::string& url() const noexcept { return m_url; }
     int redirectCount() const noexcept { return m_redirects; }
 
+    // A transfer holds the main run loop busy (virtual time waits for it) only while bytes keep
+    // coming: after this many real seconds without any, it lets go until the next bytes arrive,
+    // so a server that holds a transfer open leaves the time-out to fire in virtual time. Half a
+    // second, not less: a local server under a loaded sanitizer build can pause a few hundred
+    // milliseconds, and virtual time must not move on past an answer that is merely slow.
+    static constexpr double SilenceBeforeIdle = 0.5;
+
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -78,6 +86,8 @@ private:
     void complete(Result result);
     void stopIo(bool abort);
     void disposeStream();
+    void noteProgress();
+    void stopSilenceWatch();
 
     Request m_request;
     Handlers m_handlers;
@@ -94,6 +104,7 @@ private:
     std::unique_ptr<Io> m_io;
     std::shared_ptr<core::Timer> m_timer;
     std::shared_ptr<void> m_activity;
+    GSource* m_silenceWatch = nullptr; // real time, since the run loop's clock may be virtual
 };
 
 } // namespace net

@@ -404,6 +404,24 @@ TEST_F(PennantAdTest, ImpressionPixelsFireOnceAndKeepTheAdAlive) {
     EXPECT_EQ(server.countReceived("/cpm"), 1u);
 }
 
+TEST_F(PennantAdTest, PixelsAndClicksDroppedOnAReusedConnectionAreNotSentAgain) {
+    // The server counts every arrival, so a connection closed without an answer is a failure,
+    // never a reason to send the same impression or click again.
+    server.route("/cpm", Reply::dropped());
+    server.route("/click", Reply::dropped());
+    answer = R"({"6":"url","jsonp_url":")" + server.url("/click") + R"(","banner":")" +
+             server.url("/pic.png") + R"(","cpm_url":")" + server.url("/cpm") + R"("})";
+    auto ad = load();
+    server.openIdleConnections(3);
+    ad->loadAccountingPixel();
+    ad->clickWithData(std::nullopt);
+    ASSERT_TRUE(ads_test::runUntil([&] { return controller->events.size() == 2; }));
+    RunLoop::main().runFor(0.2); // a resend would show here
+    EXPECT_EQ(controller->events.back(), "clickfail");
+    EXPECT_EQ(server.countReceived("/cpm"), 1u);
+    EXPECT_EQ(server.countReceived("/click"), 1u);
+}
+
 TEST_F(PennantAdTest, AdReleasedWhileLoadingCallsNobody) {
     server.route("/ad_source.php", Reply::hanging());
     auto ad = PennantAd::create();

@@ -70,6 +70,36 @@ TEST_F(PennantURLDownloadTest, TrimsTheURLAndSendsOneUserAgentAndTheDeviceHeader
     EXPECT_EQ(server.received()[1].headerValues("User-Agent").size(), 1u);
 }
 
+TEST_F(PennantURLDownloadTest, TrimsUnicodeWhiteSpaceButNothingElse) {
+    server.route("/t", Reply::text("trimmed"));
+    const std::string url = server.url("/t");
+    const struct {
+        const char* name;
+        std::string text;
+        bool fetched;
+    } cases[] = {
+        {"trailing no-break space", url + "\xC2\xA0", true},
+        {"trailing line separator", url + "\xE2\x80\xA8", true},
+        {"trailing next line", url + "\xC2\x85", true},
+        {"leading ideographic space", "\xE3\x80\x80" + url, true},
+        {"mixed on both ends", "\t\xE2\x80\xA9 \xE2\x80\x83" + url + "\v\xC2\xA0\r\n", true},
+        {"trailing letter outside ASCII", url + "\xC3\xA9", false},
+        {"trailing broken UTF-8", url + "\xC2", false},
+        {"zero-width space is not white space", url + "\xE2\x80\x8B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = fetch(c.text);
+        if (c.fetched) {
+            EXPECT_EQ(owner->body, "trimmed");
+            EXPECT_EQ(download->targetURL(), url);
+        } else {
+            EXPECT_EQ(owner->codes, std::vector<int>{PennantURLDownload::InvalidURL});
+            EXPECT_EQ(download->targetURL(), c.text);
+        }
+    }
+}
+
 TEST_F(PennantURLDownloadTest, StatusCodesFromFourHundredAreFailuresWithCodeMinusThree) {
     const struct {
         int status;
@@ -98,6 +128,9 @@ TEST_F(PennantURLDownloadTest, NoBodyIsAGetAnyBodyEvenEmptyIsAPost) {
 TEST_F(PennantURLDownloadTest, TransportFailuresHaveTheirCodes) {
     server.route("/big", Reply::text(std::string(100, 'x')));
     server.route("/bigchunked", Reply::chunkedText(std::string(5000, 'x')));
+    // A redirect that cannot be followed fails after the connection was made, not as a bad URL.
+    server.route("/store", Reply::redirect(302, "itms://phobos.example/app?id=1"));
+    server.route("/ftp", Reply::redirect(301, "ftp://files.example/ad.png"));
     struct Case {
         std::optional<std::string> url;
         std::size_t cap;
@@ -110,6 +143,8 @@ TEST_F(PennantURLDownloadTest, TransportFailuresHaveTheirCodes) {
          PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::ConnectionFailed},
         {server.url("/big"), 10, PennantURLDownload::ConnectionFailed},
         {server.url("/bigchunked"), 1000, PennantURLDownload::ConnectionFailed},
+        {server.url("/store"), PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::ConnectionFailed},
+        {server.url("/ftp"), PennantURLDownload::DefaultMaxBodyBytes, PennantURLDownload::ConnectionFailed},
     };
     for (const auto& c : cases) {
         auto owner = fetch(c.url, std::nullopt, c.cap);

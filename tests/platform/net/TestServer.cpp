@@ -1,5 +1,9 @@
 #include "tests/platform/net/TestServer.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/Transfer.h"
+
+#include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
 #include <stdexcept>
@@ -49,6 +53,12 @@ TestServer::Reply TestServer::Reply::stalling(std::string partialBody) {
     return reply;
 }
 
+TestServer::Reply TestServer::Reply::dropped() {
+    Reply reply;
+    reply.drop = true;
+    return reply;
+}
+
 TestServer::TestServer() {
     m_server = soup_server_new(nullptr, nullptr);
     GError* error = nullptr;
@@ -74,6 +84,8 @@ TestServer::TestServer() {
 }
 
 TestServer::~TestServer() {
+    for (SoupServerMessage* message : m_held)
+        g_object_unref(message);
     soup_server_disconnect(m_server);
     g_object_unref(m_server);
 }
@@ -140,6 +152,61 @@ void TestServer::serve(SoupServerMessage* message) {
     Reply reply = route == m_routes.end() ? Reply::text("no such path", 404) : route->second(request);
     if (reply.hang) {
         soup_server_message_pause(message);
+        // A client that gives up ends the message; it must not be answered afterwards.
+        for (const char* signal : {"finished", "disconnected"}) {
+            g_signal_connect(message, signal, G_CALLBACK(+[](SoupServerMessage* gone, gpointer) {
+                                 g_object_set_data(G_OBJECT(gone), "test-server-gone", GINT_TO_POINTER(1));
+                             }),
+                             nullptr);
+        }
+        m_held.push_back(static_cast<SoupServerMessage*>(g_object_ref(message)));
+        return;
+    }
+    answer(message, reply);
+}
+
+void TestServer::openIdleConnections(std::size_t count) {
+    const std::string path = "/test-server-idle-connection";
+    route(path, Reply::hanging());
+    const std::size_t before = countReceived(path);
+    auto done = std::make_shared<std::size_t>(0);
+    for (std::size_t i = 0; i < count; ++i) {
+        net::Transfer::Handlers handlers;
+        handlers.onComplete = [done](const net::Result& result) {
+            EXPECT_TRUE(result.ok()) << result.errorMessage;
+            ++*done;
+        };
+        net::Transfer::start(net::Request::get(url(path)), std::move(handlers));
+    }
+    // Held until all have arrived, so each came on a connection of its own.
+    auto& loop = core::RunLoop::main();
+    EXPECT_TRUE(loop.runUntil([&] { return countReceived(path) == before + count; }, 10));
+    answerHeld(Reply::text("idle"));
+    EXPECT_TRUE(loop.runUntil([&] { return *done == count; }, 10));
+}
+
+std::size_t TestServer::answerHeld(const Reply& reply) {
+    std::vector<SoupServerMessage*> held = std::move(m_held);
+    m_held.clear();
+    std::size_t answered = 0;
+    for (SoupServerMessage* message : held) {
+        if (!g_object_get_data(G_OBJECT(message), "test-server-gone")) {
+            answer(message, reply);
+            if (!reply.drop) // a dropped message has no connection left to resume
+                soup_server_message_unpause(message);
+            ++answered;
+        }
+        g_object_unref(message);
+    }
+    return answered;
+}
+
+void TestServer::answer(SoupServerMessage* message, const Reply& reply) {
+    if (reply.drop) {
+        if (GIOStream* stream = soup_server_message_steal_connection(message)) {
+            g_io_stream_close(stream, nullptr, nullptr);
+            g_object_unref(stream);
+        }
         return;
     }
     soup_server_message_set_status(message, static_cast<guint>(reply.status), nullptr);

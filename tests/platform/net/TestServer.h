@@ -34,14 +34,16 @@ public:
         net::Headers headers;
         std::string body;
         bool chunked = false; // send the body with chunked encoding (no length known up front)
-        bool hang = false;    // never answer at all
+        bool hang = false;    // answer only when answerHeld() is called (never, without it)
         bool stall = false;   // send the head and the body so far, then never finish it
+        bool drop = false;    // close the connection without answering
 
         static Reply text(std::string body, int status = 200);
         static Reply redirect(int status, std::string location);
         static Reply chunkedText(std::string body);
         static Reply hanging();
         static Reply stalling(std::string partialBody);
+        static Reply dropped();
     };
 
     using Handler = std::function<Reply(const Received&)>;
@@ -59,6 +61,11 @@ public:
     unsigned port() const noexcept { return m_port; }
     const std::vector<Received>& received() const noexcept { return m_received; }
     std::size_t countReceived(std::string_view path) const;
+    // Leaves `count` kept-alive connections from net::Session to this server idle in its pool
+    // (runs the main loop until they are; gtest failures if they cannot be made).
+    void openIdleConnections(std::size_t count);
+    // Answers every request held by a hanging reply so far with `reply`; returns how many.
+    std::size_t answerHeld(const Reply& reply);
 
     // A port on 127.0.0.1 where nothing listens (connections to it are refused).
     static unsigned unusedPort();
@@ -66,11 +73,13 @@ public:
 private:
     static void serve(SoupServer*, SoupServerMessage* message, const char* path, void*, void* self);
     void serve(SoupServerMessage* message);
+    void answer(SoupServerMessage* message, const Reply& reply);
 
     SoupServer* m_server = nullptr;
     unsigned m_port = 0;
     std::map<std::string, Handler> m_routes;
     std::vector<Received> m_received;
+    std::vector<SoupServerMessage*> m_held; // referenced
 };
 
 } // namespace testing_support

@@ -232,7 +232,7 @@ TEST_F(TransferTest, RedirectToAnUnloadableTargetIsObservedThenFails) {
     server.route("/broken", Reply::redirect(302, "http://[not a host/"));
     start(Request::get(server.url("/store")));
     const net::Result& result = finish();
-    EXPECT_EQ(result.error, ErrorKind::InvalidUrl);
+    EXPECT_EQ(result.error, ErrorKind::BadRedirect);
     EXPECT_EQ(result.status, 302);
     ASSERT_EQ(record.hops.size(), 1u);
     EXPECT_EQ(record.hops[0].from, server.url("/store"));
@@ -243,8 +243,47 @@ TEST_F(TransferTest, RedirectToAnUnloadableTargetIsObservedThenFails) {
         SCOPED_TRACE(path);
         record = {};
         start(Request::get(server.url(path)));
-        EXPECT_EQ(finish().error, ErrorKind::InvalidUrl);
+        EXPECT_EQ(finish().error, ErrorKind::BadRedirect);
         EXPECT_TRUE(record.hops.empty());
+    }
+}
+
+TEST_F(TransferTest, ARequestDroppedOnAReusedConnectionIsSentAgainOnceAtMost) {
+    // A server may close an idle kept-alive connection just as a request goes out on it; that
+    // request is worth one more try on a new connection, but no more, and never when the
+    // request must not reach the server twice.
+    struct Case {
+        const char* name;
+        bool mayResend;
+        bool dropsOnlyFirst;
+        std::size_t expectedSent;
+        bool expectedOk;
+    };
+    const Case cases[] = {
+        {"always dropped", true, false, 2, false},
+        {"dropped once", true, true, 2, true},
+        {"must not be resent", false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = {};
+        const std::string path =
+            std::string("/drop-") + (c.mayResend ? "a" : "b") + (c.dropsOnlyFirst ? "1" : "n");
+        server.route(path, [&server = server, c, path](const TestServer::Received&) {
+            bool first = server.countReceived(path) == 1;
+            return !c.dropsOnlyFirst || first ? Reply::dropped() : Reply::text("second time lucky");
+        });
+        server.openIdleConnections(3);
+        Request request = Request::get(server.url(path));
+        request.mayResend = c.mayResend;
+        start(request);
+        const net::Result& result = finish();
+        RunLoop::main().runFor(0.1); // a late resend would show here
+        EXPECT_EQ(server.countReceived(path), c.expectedSent);
+        EXPECT_EQ(result.ok(), c.expectedOk) << result.errorMessage;
+        if (!c.expectedOk) {
+            EXPECT_EQ(result.error, ErrorKind::ConnectionFailed);
+        }
     }
 }
 
@@ -317,6 +356,32 @@ TEST_F(TransferTest, TimeOutFollowsTheRunLoopClock) {
         EXPECT_EQ(result.status, path == "/trickle" ? 200 : 0);
         EXPECT_TRUE(result.body.empty()) << "a timed-out body is not kept";
     }
+}
+
+TEST_F(TransferTest, ASilentTransferLetsTheLoopGoIdleUntilBytesArrive) {
+    // Virtual time waits while a transfer holds the loop; one the server holds open must not
+    // hold it, or every step of virtual time would wait out the idle limit.
+    server.route("/silent", Reply::hanging());
+    bool busyWhenAnswered = false;
+    Transfer::Handlers handlers;
+    handlers.onResponse = [&](const net::Response& response) {
+        busyWhenAnswered = !RunLoop::main().isIdle();
+        record.responses.push_back(response);
+    };
+    handlers.onComplete = [this](const net::Result& result) { record.results.push_back(result); };
+    Transfer::start(Request::get(server.url("/silent")), std::move(handlers));
+    ASSERT_TRUE(serverSaw("/silent"));
+    EXPECT_TRUE(RunLoop::main().runUntilIdle(5)) << "nothing came, so nothing holds the loop";
+
+    server.answerHeld(Reply::stalling("partial"));
+    ASSERT_TRUE(RunLoop::main().runUntil([this] { return !record.responses.empty(); }, 10));
+    EXPECT_TRUE(busyWhenAnswered) << "arriving bytes take the loop again";
+    EXPECT_TRUE(RunLoop::main().runUntilIdle(5)) << "the body stalled: idle again";
+
+    RunLoop::main().advance(60);
+    const net::Result& result = finish();
+    EXPECT_EQ(result.error, ErrorKind::TimedOut) << "the owner still hears the outcome";
+    EXPECT_EQ(result.status, 200);
 }
 
 TEST_F(TransferTest, TimeOutCoversTheWholeRedirectChain) {
