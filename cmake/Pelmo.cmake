@@ -19,7 +19,7 @@ endfunction()
 # A GoogleTest binary whose cases CTest lists one by one.
 function(pelmo_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/TestEnvironment.cpp)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     PELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

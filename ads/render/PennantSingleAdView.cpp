@@ -133,8 +133,12 @@ void PennantSingleAdView::stopAnimationAndRestore(core::Timer& timer) {
         m_removeSpinnerTimer->invalidate();
         m_removeSpinnerTimer.reset();
     }
-    if (auto target = clickAnimationView())
+    if (auto target = clickAnimationView()) {
+        // The pulse left the view shrunk to nothing; without its animation it is shown whole
+        // again, which the compositor only learns from the view's area on screen.
         target->layer().removeAnimation(kPulseAnimationKey);
+        target->invalidateOnScreen();
+    }
     m_removeSpinnerRequested = false;
     setUserInteractionEnabled(true);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Context.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/LayoutText.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -173,6 +175,8 @@ public:
     Size layout(std::string_view text, Size box, LineBreak mode, int maxLines,
                 std::vector<LineBox>* lines) const;
     Size measureCached(std::string_view text, Size box, LineBreak mode, int maxLines) const;
+    // The text cut to what the box can show, as layout() hands it to Pango.
+    std::string textForLayout(std::string_view text, Size box, int maxLines) const;
 
     double ascender() const { return m_ascender; }
     double descender() const { return m_descender; }
@@ -182,6 +186,9 @@ public:
 
 private:
     static constexpr std::size_t kCacheLimit = 256;
+
+    Size layoutBounded(const std::string& text, Size box, LineBreak mode, int maxLines,
+                       std::vector<LineBox>* lines) const;
 
     std::string m_name;
     double m_size;
@@ -246,8 +253,48 @@ int keepLines(PangoLayout* layout, double height, int maxLines, std::vector<Line
 
 } // namespace
 
+namespace {
+
+// The narrowest glyphs of the faces we use (an apostrophe, an i) are about a fifth of an em wide,
+// so a line holds at most this many characters per em of its width.
+constexpr double kCharactersPerEm = 5;
+// Text is never drawn anywhere larger than the largest picture.
+constexpr double kLargestExtent = Image::kMaxDimension;
+// Whatever the box, at most this many characters (more than a screen holds), and code points on
+// average per character (accented letters and emoji sequences take several; letters piled up
+// with marks use the allowance of the others) and in all. Laying out this much takes a few
+// milliseconds.
+constexpr double kMostCharacters = 2048;
+constexpr double kCodePointsPerCharacter = 4;
+constexpr double kMostCodePoints = 4096;
+
+} // namespace
+
+std::string FontFace::textForLayout(std::string_view text, Size box, int maxLines) const {
+    // What the box can show: as many lines as fit its height (the first always does) or
+    // maxLines, each holding as many of the narrowest characters as fit its width. Anything
+    // past that would only cost time to lay out. One character more lets truncation see that
+    // the text goes on.
+    const double width = widthConstrains(box.width) ? std::min(box.width, kLargestExtent) : kLargestExtent;
+    const double height =
+        std::isfinite(box.height) && box.height > 0 ? std::min(box.height, kLargestExtent) : kLargestExtent;
+    const double perLine = std::floor(width / m_size * kCharactersPerEm) + 1;
+    double lines = std::floor(height / m_lineHeight) + 1;
+    if (maxLines > 0)
+        lines = std::min(lines, static_cast<double>(maxLines));
+    const double characters = std::min(perLine * lines, kMostCharacters) + 1;
+    const double codePoints = std::min(characters * kCodePointsPerCharacter, kMostCodePoints);
+    return LayoutText::bounded(text, static_cast<std::size_t>(characters),
+                               static_cast<std::size_t>(codePoints));
+}
+
 Size FontFace::layout(std::string_view text, Size box, LineBreak mode, int maxLines,
                       std::vector<LineBox>* lines) const {
+    return layoutBounded(textForLayout(text, box, maxLines), box, mode, maxLines, lines);
+}
+
+Size FontFace::layoutBounded(const std::string& text, Size box, LineBreak mode, int maxLines,
+                             std::vector<LineBox>* lines) const {
     if (lines)
         lines->clear();
     if (text.empty())
@@ -256,16 +303,8 @@ Size FontFace::layout(std::string_view text, Size box, LineBreak mode, int maxLi
     pango_layout_set_height(m_layout, -1);
     pango_layout_set_wrap(m_layout, wrapFor(mode));
     pango_layout_set_width(m_layout, widthConstrains(box.width) ? pango_units_from_double(box.width) : -1);
-    // Invalid UTF-8 would make Pango refuse the whole text; show what is valid instead.
-    const char* end = nullptr;
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end) &&
-        !std::memchr(text.data(), 0, text.size())) {
-        pango_layout_set_text(m_layout, text.data(), static_cast<int>(text.size()));
-    } else {
-        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-        pango_layout_set_text(m_layout, valid, -1);
-        g_free(valid);
-    }
+    // Valid UTF-8 without NULs (textForLayout replaced them), which Pango would refuse.
+    pango_layout_set_text(m_layout, text.data(), static_cast<int>(text.size()));
 
     int widest = 0, kept = 0;
     int bottom = keepLines(m_layout, box.height, maxLines, nullptr, &widest, &kept);
@@ -284,10 +323,12 @@ Size FontFace::layout(std::string_view text, Size box, LineBreak mode, int maxLi
 }
 
 Size FontFace::measureCached(std::string_view text, Size box, LineBreak mode, int maxLines) const {
-    MeasureKey key{std::string(text), box.width, box.height, static_cast<int>(mode), maxLines};
+    // Keyed by what is laid out, so a huge text costs no more memory than what the box shows.
+    MeasureKey key{textForLayout(text, box, maxLines), box.width, box.height, static_cast<int>(mode),
+                   maxLines};
     if (auto it = m_cache.find(key); it != m_cache.end())
         return it->second;
-    const Size size = layout(text, box, mode, maxLines, nullptr);
+    const Size size = layoutBounded(key.text, box, mode, maxLines, nullptr);
     if (m_cache.size() >= kCacheLimit)
         m_cache.clear();
     m_cache.emplace(std::move(key), size);
@@ -407,6 +448,10 @@ std::string Font::resolvedFamily() const {
     pango_font_description_free(described);
     g_object_unref(font);
     return family;
+}
+
+std::string Font::textForLayout(std::string_view text, Size constrained, int maxLines) const {
+    return m_face->textForLayout(text, constrained, maxLines);
 }
 
 bool operator==(const Font& a, const Font& b) {

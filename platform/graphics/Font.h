@@ -73,6 +73,10 @@ public:
 
     // The family fontconfig resolved this face to (for diagnostics and tests).
     std::string resolvedFamily() const;
+    // What measuring or drawing the text in a box of this size hands to the layout engine: the
+    // text cut after what the box can show, each character cut to a few dozen code points (so
+    // any text lays out in a few milliseconds), invalid UTF-8 and NULs replaced by U+FFFD.
+    std::string textForLayout(std::string_view text, Size constrained, int maxLines = 0) const;
 
     friend bool operator==(const Font& a, const Font& b);
 

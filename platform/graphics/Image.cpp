@@ -4,11 +4,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
-#include <string_view>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace gfx {
@@ -146,53 +147,80 @@ std::shared_ptr<Image> Image::adopt(cairo_surface_t* surface, double scale) {
 
 namespace {
 
-// A loader for the format the bytes announce; naming it spares gdk-pixbuf sniffing every
-// format it knows, which costs more than decoding a small icon.
-GdkPixbufLoader* newLoaderFor(const core::Data& bytes) {
+// The formats we decode, told by their signatures. Each gets the one loader that reads it: left
+// to guess, gdk-pixbuf would offer the bytes to every loader it has (SVG, XPM and others that
+// are slow, or that copy their input into temporary files).
+const char* formatOf(const core::Data& bytes) {
     static const struct {
         std::string_view signature;
         const char* type;
-    } kFormats[] = {{"\x89PNG\r\n\x1a\n", "png"}, {"\xff\xd8\xff", "jpeg"}, {"GIF8", "gif"}};
-    for (const auto& format : kFormats) {
-        if (bytes.view().substr(0, format.signature.size()) == format.signature) {
-            if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format.type, nullptr))
-                return loader;
-        }
-    }
-    return gdk_pixbuf_loader_new();
+    } kFormats[] = {
+        {"\x89PNG\r\n\x1a\n", "png"}, {"\xff\xd8\xff", "jpeg"}, {"GIF87a", "gif"}, {"GIF89a", "gif"}};
+    for (const auto& format : kFormats)
+        if (bytes.view().substr(0, format.signature.size()) == format.signature)
+            return format.type;
+    return nullptr;
+}
+
+std::shared_ptr<Image> fail(core::Error* error, Image::DecodeError code, std::string description) {
+    if (error)
+        *error = core::Error(Image::kErrorDomain, code, std::move(description));
+    return nullptr;
 }
 
 } // namespace
 
-std::shared_ptr<Image> Image::decode(const core::Data& input, double scale) {
-    if (input.empty() || !scaleAllowed(scale))
-        return nullptr;
+std::shared_ptr<Image> Image::decode(const core::Data& input, double scale, core::Error* error) {
+    if (!scaleAllowed(scale))
+        return fail(error, Undecodable, "The picture scale must be positive.");
+    const char* type = formatOf(input);
+    if (!type)
+        return fail(error, UnsupportedFormat, "The picture is not a PNG, JPEG or GIF file.");
     const core::Data bytes = firstGifFrame(input);
-    LoaderGuard guard{newLoaderFor(bytes)};
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+    if (!loader)
+        return fail(error, UnsupportedFormat,
+                    std::string("No decoder for ") + type + " pictures is installed.");
+    LoaderGuard guard{loader};
     g_signal_connect(guard.loader, "size-prepared", G_CALLBACK(onSizePrepared), &guard);
+    const auto tooLarge = [&] {
+        return fail(error, TooLarge,
+                    "The picture is larger than " + std::to_string(kMaxDimension) + " pixels a side or " +
+                        std::to_string(kMaxDecodedBytes / (1024 * 1024)) + " MiB decoded.");
+    };
+    const auto undecodable = [&] {
+        return fail(error, Undecodable, std::string("The ") + type + " picture is damaged or incomplete.");
+    };
     // Feed the bytes in slices so that a refused header stops the work early.
     constexpr std::size_t kSlice = 64 * 1024;
     for (std::size_t offset = 0; offset < bytes.size() && !guard.refused; offset += kSlice) {
         const std::size_t length = std::min(kSlice, bytes.size() - offset);
         if (!gdk_pixbuf_loader_write(guard.loader, bytes.bytes() + offset, length, nullptr))
-            return nullptr;
+            return guard.refused ? tooLarge() : undecodable();
     }
     if (guard.refused)
-        return nullptr;
+        return tooLarge();
     if (!gdk_pixbuf_loader_close(guard.loader, nullptr))
-        return nullptr;
+        return undecodable();
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(guard.loader); // owned by the loader
-    if (!pixbuf || !sizeAllowed(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)))
-        return nullptr;
-    return adopt(surfaceFromPixbuf(pixbuf), scale);
+    if (!pixbuf)
+        return undecodable();
+    if (!sizeAllowed(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)))
+        return tooLarge();
+    auto image = adopt(surfaceFromPixbuf(pixbuf), scale);
+    if (!image)
+        return undecodable();
+    return image;
 }
 
-std::shared_ptr<Image> Image::decodeFile(const std::string& path, double scale) {
+std::shared_ptr<Image> Image::decodeFile(const std::string& path, double scale, core::Error* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return nullptr;
+        return fail(error, Unreadable, "The picture file '" + path + "' cannot be read.");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(core::Data(std::move(bytes)), scale);
+    if (in.bad())
+        return fail(error, Unreadable, "The picture file '" + path + "' cannot be read.");
+    return decode(core::Data(std::move(bytes)), scale, error);
 }
 
 std::shared_ptr<Image> Image::create(Size size, double scale) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 
@@ -24,11 +25,23 @@ public:
     static constexpr int kMaxDimension = 4096;
     static constexpr std::uint64_t kMaxDecodedBytes = 64ull * 1024 * 1024;
 
-    // PNG, JPEG or GIF (its first frame) from bytes; nullptr for anything undecodable or too big.
-    // Safe to call from any thread.
-    static std::shared_ptr<Image> decode(const core::Data& bytes, double scale = 1);
+    // Why decoding failed (Error::code; the description says it in words).
+    static constexpr const char* kErrorDomain = "gfx.ImageErrorDomain";
+    enum DecodeError {
+        UnsupportedFormat = -1, // not a PNG, JPEG or GIF by its signature
+        Undecodable = -2,       // damaged or truncated data
+        TooLarge = -3,          // above the size limits
+        Unreadable = -4,        // the file could not be read
+    };
+
+    // PNG, JPEG or GIF (its first frame) from bytes, the format told by the signature at its
+    // start; no other format is ever handed to a decoder. nullptr for anything else, undecodable
+    // or too big, with the reason in *error when given. Safe to call from any thread.
+    static std::shared_ptr<Image> decode(const core::Data& bytes, double scale = 1,
+                                         core::Error* error = nullptr);
     // Reads and decodes a file; nullptr when it cannot be read or decoded.
-    static std::shared_ptr<Image> decodeFile(const std::string& path, double scale = 1);
+    static std::shared_ptr<Image> decodeFile(const std::string& path, double scale = 1,
+                                             core::Error* error = nullptr);
     // A fully transparent image of the given size in points (pixels rounded up); nullptr for a
     // size that is negative or above the limits.
     static std::shared_ptr<Image> create(Size size, double scale = 1);

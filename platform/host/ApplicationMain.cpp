@@ -79,6 +79,13 @@ int ApplicationMain(int argc, char** argv,
         return 2;
     }
     Options options = *parsed;
+    if (options.headless) {
+        // Without a window there are no desktop settings to follow, and the default backend
+        // would open (creating it if need be) the settings database in the user's home as soon
+        // as a library asks for a setting (the network's proxy settings). Chosen before
+        // anything starts GIO, which reads this once.
+        g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    }
     if (options.help) {
         std::fputs(Options::usage(program).c_str(), stdout);
         return 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -92,4 +93,24 @@ TEST(BannerScenario, TenMinutesOfRefreshesAgainstTheDemoNetwork) {
     for (int minute = 0; minute <= 10; ++minute)
         pictures.insert(bannerPixels(run.path("shot" + std::to_string(minute) + ".png")));
     EXPECT_GE(pictures.size(), std::min<std::size_t>(ads.size(), 3));
+}
+
+// A headless run writes nothing outside its container: not even the settings database GLib's
+// default backend keeps in the home folder, which the network's proxy settings would open.
+TEST(BannerScenario, HeadlessRunWritesNothingInTheHomeFolder) {
+    PelmoRun run;
+    std::string url = run.startAdServer();
+    ASSERT_FALSE(url.empty()) << "the ad server did not start";
+    const std::string home = run.path("home");
+    ASSERT_TRUE(core::FileSystem::createDirectories(home));
+    run.setEnvironment("HOME", home);
+    for (const char* name : {"GSETTINGS_BACKEND", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        run.setEnvironment(name, std::nullopt);
+    const std::string script = "wait 1.5\nscreenshot " + run.path("shot.png") + "\n";
+    ASSERT_EQ(run.run(script, {"--virtual-time", "--ad-server", url}), 0) << run.output();
+    ASSERT_TRUE(core::FileSystem::exists(run.path("shot.png")));
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        written.push_back(entry.path().string());
+    EXPECT_TRUE(written.empty()) << written.front();
 }

@@ -59,6 +59,9 @@ int PelmoRun::run(const std::string& scenario, const std::vector<std::string>& e
     argv.push_back(nullptr);
     gchar** envp = g_get_environ();
     envp = g_environ_setenv(envp, "PELMO_AUDIO_DRIVER", "dummy", TRUE);
+    for (const auto& [name, value] : m_environment)
+        envp = value ? g_environ_setenv(envp, name.c_str(), value->c_str(), TRUE)
+                     : g_environ_unsetenv(envp, name.c_str());
     gchar* out = nullptr;
     gchar* err = nullptr;
     gint status = 0;

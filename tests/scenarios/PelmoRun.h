@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Runs the pelmo executable headless with a scenario in a fresh temporary container, and keeps
@@ -15,6 +17,12 @@ public:
     const std::string& dir() const { return m_dir; }
     std::string path(const std::string& name) const { return m_dir + "/" + name; }
 
+    // Sets (or, with nullopt, removes) a variable in the environment pelmo runs in, which is
+    // otherwise this process's.
+    void setEnvironment(std::string name, std::optional<std::string> value) {
+        m_environment.emplace_back(std::move(name), std::move(value));
+    }
+
     // Writes the scenario, runs pelmo with it and the extra arguments; returns the exit status.
     int run(const std::string& scenario, const std::vector<std::string>& extraArgs = {});
     const std::string& output() const { return m_output; }
@@ -27,4 +35,5 @@ private:
     std::string m_dir;
     std::string m_output;
     int m_serverPid = 0;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_environment;
 };

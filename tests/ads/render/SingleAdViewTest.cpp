@@ -2,6 +2,8 @@
 #include "platform/animation/Layer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/foundation/DecimalCommaLocale.h"
 
@@ -20,7 +22,10 @@ protected:
         view->setClickAnimationView(icon);
         window->addSubview(view);
     }
-    void TearDown() override { core::RunLoop::main().cancelAllTimers(); }
+    void TearDown() override {
+        ui::Application::shared().reset();
+        core::RunLoop::main().cancelAllTimers();
+    }
     void advance(double seconds) { core::RunLoop::main().advance(seconds); }
     double iconScale() { return icon->layer().presentation().transform.toAffine().a; }
 
@@ -54,6 +59,32 @@ TEST_F(ClickFeedback, PulseThenSpinnerThenRestore) {
     EXPECT_EQ(view->spinner(), nullptr);
     EXPECT_TRUE(view->isUserInteractionEnabled());
     EXPECT_NEAR(iconScale(), 1.0, 1e-9);
+}
+
+// What a front end shows: a frame after every step, each repainting only the damage.
+TEST_F(ClickFeedback, ScreenAfterTheFeedbackIsTheScreenBefore) {
+    ui::Application::shared().reset();
+    ui::Application::shared().setStatusBarHidden(true, false);
+    auto& compositor = ui::Compositor::shared();
+    compositor.setScale(1);
+    compositor.reset();
+    view->setBackgroundColor(gfx::Color::white());
+    icon->setFrame({270, 4, 40, 40});  // larger than the spinner on all sides
+    icon->setBackgroundColor(gfx::Color::red());
+    window->makeKeyAndVisible();
+    const core::Data before = compositor.screenImage()->encodePng();
+
+    view->animateForClick();
+    view->restoreAdAfterClickAnimation();
+    for (int frame = 0; frame < 90 && (view->spinner() || !view->isUserInteractionEnabled()); ++frame) {
+        advance(1.0 / 60);
+        compositor.renderFrame();
+    }
+    ASSERT_TRUE(view->isUserInteractionEnabled());
+    advance(1);
+    compositor.renderFrame();
+    EXPECT_EQ(compositor.screenImage()->pixelAt(271, 5), gfx::Color::red());  // the icon's corner
+    EXPECT_TRUE(compositor.screenImage()->encodePng() == before);
 }
 
 TEST_F(ClickFeedback, RestoreDuringThePulseWaitsForTheSpinner) {

@@ -152,5 +152,65 @@ TEST(Font, AlignmentPlacesTheLineWithinTheRect) {
     }
 }
 
+std::string letterWithMarks(int marks) {
+    std::string text = "e";
+    for (int i = 0; i < marks; ++i)
+        text += "\xCC\x81"; // U+0301
+    return text;
+}
+
+TEST(Font, LayoutIsHandedOnlyWhatTheBoxCanShow) {
+    const Font font = *Font::named("Helvetica-Bold", 13);
+    const Size banner(230, 50);
+    std::string megabyte;
+    while (megabyte.size() < (1u << 20))
+        megabyte += kLongText + " ";
+    const struct {
+        const char* what;
+        Size box;
+        int maxLines;
+    } boxes[] = {
+        {"banner", banner, 0},
+        {"one line", Size(INFINITY, INFINITY), 1},
+        {"no limits at all", Size(0, 0), 0},
+        {"tall column", Size(300, INFINITY), 0},
+    };
+    for (const auto& b : boxes) {
+        // A letter with 100 000 marks keeps a few dozen of them.
+        EXPECT_LE(font.textForLayout(letterWithMarks(100000), b.box, b.maxLines).size(), 1 + 2 * 32u)
+            << b.what;
+        // A megabyte of words keeps a few thousand characters, fewer when the box is small.
+        EXPECT_LE(font.textForLayout(megabyte, b.box, b.maxLines).size(), 4096u) << b.what;
+        // What fits is left alone.
+        EXPECT_EQ(font.textForLayout(kLongText, b.box, b.maxLines), kLongText) << b.what;
+    }
+    EXPECT_LE(font.textForLayout(megabyte, banner).size(), 500u);
+    EXPECT_LE(font.textForLayout(megabyte, Size(100, 14), 1).size(), 50u);
+}
+
+// Cutting is invisible: a huge text measures and draws as a short one that also overflows.
+TEST(Font, HugeTextMeasuresAndDrawsAsItsVisiblePart) {
+    const Font font = *Font::named("Helvetica-Bold", 13);
+    const Rect box(0, 0, 230, 50);
+    std::string huge, overflowing = kLongText + " " + kLongText + " " + kLongText;
+    for (int i = 0; i < 3000; ++i)
+        huge += kLongText + " ";
+    for (LineBreak mode : {LineBreak::WordWrap, LineBreak::CharacterWrap, LineBreak::TruncateTail}) {
+        EXPECT_EQ(font.measure(huge, box.size(), mode), font.measure(overflowing, box.size(), mode))
+            << int(mode);
+        auto draw = [&](const std::string& text) {
+            return Image::render(box.size(), 1, [&](Context& c) {
+                c.setFillColor(Color::black());
+                font.drawInRect(c, text, box, mode);
+            });
+        };
+        EXPECT_TRUE(draw(huge)->encodePng() == draw(overflowing)->encodePng()) << int(mode);
+    }
+    // A letter under 100 000 marks is the letter under its first few dozen.
+    const std::string piled = letterWithMarks(100000);
+    EXPECT_EQ(font.measure(piled), font.measure(letterWithMarks(31)));
+    EXPECT_EQ(font.measure(piled, box.size()), font.measure(letterWithMarks(31), box.size()));
+}
+
 } // namespace
 } // namespace gfx

@@ -185,22 +185,54 @@ TEST(ImageCodec, GifGivesItsFirstFrameWhateverFollows) {
     }
 }
 
-TEST(ImageCodec, RefusesBadInput) {
+TEST(ImageCodec, RefusesBadInputSayingWhy) {
     const core::Data good = quadrants(8, 8)->encodePng();
     const struct {
         const char* what;
         core::Data bytes;
+        Image::DecodeError code;
     } cases[] = {
-        {"nothing", core::Data()},
-        {"garbage", core::Data::fromString("this is not a picture at all, just some text")},
-        {"truncated PNG", core::Data(good.bytes(), good.size() / 2)},
-        {"PNG header of 100000 x 100000", pngHeaderOnly(100000, 100000)},
-        {"PNG header of 4097 x 1", pngHeaderOnly(4097, 1)},
-        {"GIF header of 65535 x 65535", gif(65535, 65535, {{0}}, {Color::red()})},
+        {"nothing", core::Data(), Image::UnsupportedFormat},
+        {"garbage", core::Data::fromString("this is not a picture at all, just some text"),
+         Image::UnsupportedFormat},
+        {"truncated PNG", core::Data(good.bytes(), good.size() / 2), Image::Undecodable},
+        {"PNG signature before an SVG",
+         core::Data::fromString(std::string("\x89PNG\r\n\x1a\n", 8) +
+                                "<svg xmlns='http://www.w3.org/2000/svg'/>"),
+         Image::Undecodable},
+        // Only a header: the file ends before the decoder gets to the picture's size.
+        {"PNG header of 100000 x 100000", pngHeaderOnly(100000, 100000), Image::Undecodable},
+        {"PNG header of 4097 x 1", pngHeaderOnly(4097, 1), Image::Undecodable},
+        {"GIF header of 65535 x 65535", gif(65535, 65535, {{0}}, {Color::red()}), Image::TooLarge},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(Image::decode(c.bytes)) << c.what;
-    EXPECT_FALSE(Image::decodeFile("/nonexistent/picture.png"));
+    for (const auto& c : cases) {
+        core::Error error;
+        EXPECT_FALSE(Image::decode(c.bytes, 1, &error)) << c.what;
+        EXPECT_EQ(error.domain, Image::kErrorDomain) << c.what;
+        EXPECT_EQ(error.code, c.code) << c.what;
+        EXPECT_TRUE(error.description && !error.description->empty()) << c.what;
+    }
+    core::Error error;
+    EXPECT_FALSE(Image::decodeFile("/nonexistent/picture.png", 1, &error));
+    EXPECT_EQ(error.code, Image::Unreadable);
+}
+
+// Pictures gdk-pixbuf could read, but that are not ours to decode: none reaches a decoder (the
+// SVG and XPM ones are slow to parse, and the XPM one writes its input to a temporary file).
+TEST(ImageCodec, DecodesOnlyPngJpegAndGifBySignature) {
+    const char* cases[] = {
+        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4' "
+        "fill='red'/></svg>",
+        "<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg' width='2' height='2'/>",
+        "/* XPM */\nstatic char * p[] = {\"2 1 1 1\", \"a c #FF0000\", \"aa\"};\n",
+        "#define p_width 8\n#define p_height 1\nstatic unsigned char p_bits[] = {0xff};\n",
+        "P1\n2 1\n0 1\n",
+    };
+    for (const char* text : cases) {
+        core::Error error;
+        EXPECT_FALSE(Image::decode(core::Data::fromString(text), 1, &error)) << text;
+        EXPECT_EQ(error.code, Image::UnsupportedFormat) << text;
+    }
 }
 
 TEST(ImageCodec, SizeLimitIsInclusive) {
@@ -211,7 +243,9 @@ TEST(ImageCodec, SizeLimitIsInclusive) {
         auto image = Image::fromSurface(surface);
         cairo_surface_destroy(surface);
         ASSERT_TRUE(image);
-        EXPECT_EQ(bool(Image::decode(image->encodePng())), accepted) << w << " x " << h;
+        core::Error error;
+        EXPECT_EQ(bool(Image::decode(image->encodePng(), 1, &error)), accepted) << w << " x " << h;
+        EXPECT_EQ(error.code, accepted ? 0 : Image::TooLarge) << w << " x " << h;
     }
     // An opaque RGB24 snapshot becomes an ordinary image.
     cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 2);
