@@ -143,11 +143,11 @@ TEST_F(SystemSoundsTest, QuickPlaysOverlap) {
     EXPECT_NEAR(detections[0].end, 0.2 + 0.5, 0.1) << "the second Harnel extends the first";
 }
 
-TEST_F(SystemSoundsTest, SimultaneousPlaysAreSummedThenClamped) {
+TEST_F(SystemSoundsTest, SimultaneousPlaysAreSummedAndLoudSumsLimited) {
     const struct {
         std::int16_t value;
-        std::int16_t mixed;
-    } cases[] = {{10000, 20000}, {20000, 32767}, {-20000, -32768}, {-7, -14}};
+        int lowest, highest; // of the mixed magnitude, first to last frame
+    } cases[] = {{10000, 20000, 20000}, {-7, 14, 14}, {20000, 26200, 31784}, {-20000, 26200, 31784}};
     for (const auto& c : cases) {
         auto id = sound(constant(audio::kMixerSampleRate, c.value, 100));
         startCapture();
@@ -155,8 +155,11 @@ TEST_F(SystemSoundsTest, SimultaneousPlaysAreSummedThenClamped) {
         sounds().play(id);
         const WaveFile capture = stopCapture();
         ASSERT_EQ(capture.frameCount(), 100u);
-        EXPECT_EQ(capture.samples().front(), c.mixed) << c.value;
-        EXPECT_EQ(capture.samples().back(), c.mixed) << c.value;
+        for (std::int16_t mixed : capture.samples()) {
+            EXPECT_EQ(mixed < 0, c.value < 0) << c.value;
+            EXPECT_GE(std::abs(mixed), c.lowest) << c.value;
+            EXPECT_LE(std::abs(mixed), c.highest) << c.value;
+        }
     }
 }
 
