@@ -23,6 +23,13 @@ bool AudioCapture::add(SharedSamples samples, double time) {
     return true;
 }
 
+void AudioCapture::finish(double time) {
+    const double seconds = std::clamp(time - m_startTime, 0.0, kMaxSeconds);
+    if (std::isfinite(seconds))
+        m_frameCount =
+            std::max(m_frameCount, static_cast<std::size_t>(std::llround(seconds * kMixerSampleRate)));
+}
+
 void AudioCapture::renderSlice(std::size_t begin, std::size_t count, std::int16_t* out,
                                SoftLimiter& limiter) const {
     std::vector<std::int32_t> sum(count, 0);

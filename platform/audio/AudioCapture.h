@@ -16,8 +16,8 @@ namespace audio {
 // only when the file is written, as the device's mixer does: overlapping sounds are summed and
 // brought into 16 bits by the same soft limiter.
 //
-// The file is mixer format (16-bit mono, 44100 Hz) and runs from the start of the capture to
-// the end of the last sound played; silence after that is not recorded.
+// The file is mixer format (16-bit mono, 44100 Hz) and runs from the start of the capture to its
+// end (finish()), so its timeline is the run's; a sound still playing then is kept to its end.
 class AudioCapture {
 public:
     // Plays placed later than this after the start are dropped, which bounds the file at about
@@ -30,6 +30,8 @@ public:
     double startTime() const noexcept { return m_startTime; }
     // False when the play was dropped (beyond kMaxSeconds).
     bool add(SharedSamples samples, double time);
+    // Marks the end of the capture: the file runs at least until `time` (at most kMaxSeconds).
+    void finish(double time);
     std::size_t frameCount() const noexcept { return m_frameCount; }
 
     // The mix, in memory.

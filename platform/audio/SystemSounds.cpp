@@ -101,6 +101,7 @@ bool SystemSounds::stopCapture(std::string* error) {
             *error = "No capture is running.";
         return false;
     }
+    capture->finish(core::RunLoop::main().now());
     std::string why;
     if (capture->write(&why))
         return true;

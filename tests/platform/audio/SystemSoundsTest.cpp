@@ -226,10 +226,38 @@ TEST_F(SystemSoundsTest, CaptureErrors) {
     EXPECT_EQ(WaveFile::read(second)->frameCount(), 0u);
 }
 
-TEST_F(SystemSoundsTest, PlaysBeyondTheCaptureLimitAreDropped) {
-    auto id = sound(constant(audio::kMixerSampleRate, 5, 10));
-    startCapture();
-    advance(audio::AudioCapture::kMaxSeconds + 1);
-    sounds().play(id);
-    EXPECT_EQ(stopCapture().frameCount(), 0u);
+TEST_F(SystemSoundsTest, CaptureRunsUntilItIsStopped) {
+    auto second = sound(constant(audio::kMixerSampleRate, 100, audio::kMixerSampleRate));
+    const struct {
+        const char* what;
+        double playAt; // negative: nothing played
+        double stopAt;
+        double seconds;
+    } cases[] = {
+        {"the silence after the last sound is kept", 0.5, 3.0, 3.0},
+        {"a sound still playing at the end is kept whole", 0.5, 0.6, 1.5},
+        {"nothing played", -1, 1.5, 1.5},
+    };
+    for (const auto& c : cases) {
+        const double start = core::RunLoop::main().now();
+        startCapture();
+        if (c.playAt >= 0) {
+            advance(c.playAt);
+            sounds().play(second);
+        }
+        advance(c.stopAt - std::max(c.playAt, 0.0));
+        ASSERT_NEAR(core::RunLoop::main().now() - start, c.stopAt, 1e-9);
+        EXPECT_EQ(stopCapture().frameCount(), std::size_t(c.seconds * audio::kMixerSampleRate)) << c.what;
+    }
+}
+
+TEST(AudioCapture, PlaysAndTheEndBeyondTheLimitAreBounded) {
+    audio::AudioCapture capture("unused.wav", 100);
+    auto samples = std::make_shared<const audio::SampleBuffer>(10, std::int16_t(5));
+    EXPECT_FALSE(capture.add(samples, 100 + audio::AudioCapture::kMaxSeconds + 1));
+    EXPECT_EQ(capture.frameCount(), 0u);
+    capture.finish(100 + 10 * audio::AudioCapture::kMaxSeconds); // a virtual clock leapt ahead
+    EXPECT_EQ(capture.frameCount(), std::size_t(audio::AudioCapture::kMaxSeconds * audio::kMixerSampleRate));
+    capture.finish(50); // a clock set back
+    EXPECT_EQ(capture.frameCount(), std::size_t(audio::AudioCapture::kMaxSeconds * audio::kMixerSampleRate));
 }
