@@ -9,6 +9,7 @@
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
+#include "ads/core/PennantServerNotice.h"
 #include "ads/core/PennantURLDownload.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NumberText.h"
@@ -197,6 +198,7 @@ void PennantAd::requestAdFromServer() {
     if (!endpoint)
         endpoint = PennantConfiguration::shared().defaultAdEndpoint();
     m_state = WaitingForAnswer;
+    m_requestURL = *endpoint;
     addDownload(*endpoint + "?" + query, std::nullopt, std::nullopt);
 }
 
@@ -258,8 +260,10 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
         removeDownload(download);
         const auto image = gfx::Image::decode(download.data());
         const auto name = download.identifier().value_or("");
+        const std::string url = download.targetURL();
         download.cancel();
         if (!image) {
+            PennantServerNotice::report(url, "the browser icon is not an image");
             requestDidFail();
             return;
         }
@@ -281,6 +285,7 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
         if (identifier == "userImage" || identifier == "actionIcon") {
             auto image = gfx::Image::decode(download.data());
             if (!image) {
+                PennantServerNotice::report(download.targetURL(), "the picture it names is not an image");
                 download.cancel();
                 requestDidFail();
                 return;
@@ -318,11 +323,14 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
 void PennantAd::downloadDidFail(PennantURLDownload& download) {
     auto protector = shared_from_this();
     removeDownload(download);
+    const std::string url = download.targetURL();
+    const int code = download.error() ? download.error()->code : 0;
     download.cancel();
     switch (m_state) {
     case FetchingBrowserIcons:
     case WaitingForAnswer:
     case FetchingImages:
+        PennantServerNotice::report(url, PennantServerNotice::describeDownloadError(code));
         requestDidFail();
         break;
     case ClickInProgress:
@@ -335,6 +343,7 @@ void PennantAd::downloadDidFail(PennantURLDownload& download) {
 
 void PennantAd::loadAdWithData(const core::Data& data) {
     if (data.empty()) {
+        PennantServerNotice::report(m_requestURL, "the answer is empty");
         requestDidFail();
         return;
     }
@@ -356,6 +365,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         return;
     auto protector = shared_from_this();
     if (!decoded) {
+        PennantServerNotice::report(m_requestURL, "the answer is not a JSON object");
         requestDidFail();
         return;
     }
@@ -394,6 +404,8 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     }
 
     if (!m_action || !m_jsonpUrl) {
+        PennantServerNotice::report(
+            m_requestURL, "the answer lacks the ad's action (\"6\") or click address (\"jsonp_url\")");
         requestDidFail();
         return;
     }
@@ -402,6 +414,8 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         return;
     }
     if (!m_actionImageName || !pictureURL || (!m_text && m_medium == TextAd)) {
+        PennantServerNotice::report(m_requestURL,
+                                    "the answer names no usable picture, or a text ad has no text");
         requestDidFail();
         return;
     }

@@ -148,4 +148,6 @@ private:
     std::shared_ptr<gfx::Image> m_userImage;
     std::shared_ptr<gfx::Image> m_actionImage;
     std::shared_ptr<PennantFlexAd> m_flexAd;
+    // Where the ad request went, for the log line when its answer is unusable.
+    std::string m_requestURL;
 };

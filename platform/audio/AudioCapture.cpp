@@ -23,7 +23,15 @@ bool AudioCapture::add(SharedSamples samples, double time) {
     return true;
 }
 
-void AudioCapture::renderSlice(std::size_t begin, std::size_t count, std::int16_t* out) const {
+void AudioCapture::finish(double time) {
+    const double seconds = std::clamp(time - m_startTime, 0.0, kMaxSeconds);
+    if (std::isfinite(seconds))
+        m_frameCount =
+            std::max(m_frameCount, static_cast<std::size_t>(std::llround(seconds * kMixerSampleRate)));
+}
+
+void AudioCapture::renderSlice(std::size_t begin, std::size_t count, std::int16_t* out,
+                               SoftLimiter& limiter) const {
     std::vector<std::int32_t> sum(count, 0);
     const std::size_t end = begin + count;
     for (const Event& event : m_events) {
@@ -35,13 +43,13 @@ void AudioCapture::renderSlice(std::size_t begin, std::size_t count, std::int16_
         for (std::size_t i = from; i < to; ++i)
             sum[i - begin] += (*event.samples)[i - event.offset];
     }
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum[i], INT16_MIN, INT16_MAX));
+    limiter.process(sum.data(), out, count);
 }
 
 WaveFile AudioCapture::render() const {
     std::vector<std::int16_t> samples(m_frameCount);
-    renderSlice(0, m_frameCount, samples.data());
+    SoftLimiter limiter;
+    renderSlice(0, m_frameCount, samples.data(), limiter);
     return WaveFile(kMixerSampleRate, kMixerChannels, std::move(samples));
 }
 
@@ -61,9 +69,10 @@ bool AudioCapture::write(std::string* error) const {
     constexpr std::size_t kSlice = 1 << 16;
     std::vector<std::int16_t> slice(kSlice);
     std::vector<std::uint8_t> bytes(kSlice * 2);
+    SoftLimiter limiter;
     for (std::size_t begin = 0; ok && begin < m_frameCount; begin += kSlice) {
         std::size_t count = std::min(kSlice, m_frameCount - begin);
-        renderSlice(begin, count, slice.data());
+        renderSlice(begin, count, slice.data(), limiter);
         for (std::size_t i = 0; i < count; ++i) {
             bytes[2 * i] = std::uint8_t(std::uint16_t(slice[i]));
             bytes[2 * i + 1] = std::uint8_t(std::uint16_t(slice[i]) >> 8);

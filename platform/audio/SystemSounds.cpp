@@ -5,6 +5,8 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
+#include <cstdarg>
 #include <cstdlib>
 #include <glib.h>
 
@@ -15,6 +17,21 @@ namespace {
 void mixCallback(void* userdata, Uint8* stream, int length) {
     static_cast<VoiceMixer*>(userdata)->mix(reinterpret_cast<std::int16_t*>(stream),
                                             std::size_t(length) / sizeof(std::int16_t));
+}
+
+// ALSA writes its own diagnostics to standard error while SDL looks for a device: eight lines on
+// a machine without a sound card, ahead of our one line that says so. They go to the debug log
+// instead (G_MESSAGES_DEBUG=all shows them). SDL loads the same libasound, so the handler holds
+// for its calls too.
+void alsaErrorToDebugLog(const char* file, int line, const char* function, int error, const char* format,
+                         ...) {
+    va_list args;
+    va_start(args, format);
+    gchar* text = g_strdup_vprintf(format, args);
+    va_end(args);
+    g_debug("ALSA %s:%d (%s): %s%s%s", file, line, function, text, error ? ": " : "",
+            error ? snd_strerror(error) : "");
+    g_free(text);
 }
 
 } // namespace
@@ -101,6 +118,7 @@ bool SystemSounds::stopCapture(std::string* error) {
             *error = "No capture is running.";
         return false;
     }
+    capture->finish(core::RunLoop::main().now());
     std::string why;
     if (capture->write(&why))
         return true;
@@ -136,6 +154,7 @@ std::size_t SystemSounds::playingCount() const {
 
 void SystemSounds::openDeviceLocked() {
     m_output = Output::Silent;
+    snd_lib_error_set_handler(alsaErrorToDebugLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         g_message("No audio output (%s); sounds play silently.", SDL_GetError());
         return;

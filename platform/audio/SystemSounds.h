@@ -54,7 +54,8 @@ public:
     // Starts recording into `path`; a capture already running is written out first. Returns false
     // when that earlier capture could not be written.
     bool startCapture(const std::string& path);
-    // Writes the capture; false when nothing was capturing or the file could not be written.
+    // Ends the capture now, on the main loop's clock, and writes it; false when nothing was
+    // capturing or the file could not be written.
     bool stopCapture(std::string* error = nullptr);
     bool isCapturing() const;
 

@@ -26,8 +26,7 @@ void VoiceMixer::mix(std::int16_t* out, std::size_t count) {
             m_accumulator[i] += samples[voice.position + i];
         voice.position += n;
     }
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(m_accumulator[i], INT16_MIN, INT16_MAX));
+    m_limiter.process(m_accumulator.data(), out, count);
 }
 
 std::size_t VoiceMixer::activeVoices() const {
@@ -39,6 +38,7 @@ std::size_t VoiceMixer::activeVoices() const {
 void VoiceMixer::stopAll() {
     std::lock_guard lock(m_mutex);
     m_voices.clear();
+    m_limiter.reset();
 }
 
 void VoiceMixer::reapLocked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/MixerFormat.h"
+#include "platform/audio/SoftLimiter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,8 @@ public:
     static constexpr std::size_t kMaxVoices = 32;
 
     void start(SharedSamples samples);
-    // Writes `count` mixed samples to `out`: the sum of every voice, clamped to 16 bits, silence
-    // where nothing plays. Called on the audio thread.
+    // Writes `count` mixed samples to `out`: the sum of every voice through the soft limiter,
+    // silence where nothing plays. Called on the audio thread.
     void mix(std::int16_t* out, std::size_t count);
     std::size_t activeVoices() const;
     void stopAll();
@@ -36,6 +37,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Voice> m_voices;
     std::vector<std::int32_t> m_accumulator;
+    SoftLimiter m_limiter;
 };
 
 } // namespace audio

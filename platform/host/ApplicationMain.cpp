@@ -15,8 +15,6 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/InterfaceLoader.h"
 
-#include <glib-unix.h>
-
 #include <cstdio>
 
 namespace host {
@@ -39,19 +37,10 @@ public:
     }
 };
 
-gboolean onSignal(gpointer) {
-    core::RunLoop::main().quit();
-    return G_SOURCE_CONTINUE;
-}
-
 int runHeadless(const Options& options) {
-    if (!options.script) {
-        // Nothing drives the application: it runs until it is told to stop.
-        g_unix_signal_add(SIGINT, onSignal, nullptr);
-        g_unix_signal_add(SIGTERM, onSignal, nullptr);
-        core::RunLoop::main().run();
-        return 0;
-    }
+    // The command line refuses --headless without a scenario: nothing would drive or end the run.
+    if (!options.script)
+        return 2;
     auto text = core::FileSystem::readFile(*options.script);
     if (!text) {
         std::fprintf(stderr, "pelmo: cannot read the scenario '%s'\n", options.script->c_str());

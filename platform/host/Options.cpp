@@ -1,25 +1,89 @@
 #include "platform/host/Options.h"
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <functional>
 #include <map>
 
 namespace host {
 
+namespace {
+
+// An http or https address with a host, as the ad client needs for a server's base URL.
+bool isHttpUrl(const std::string& text) {
+    if (text.find_first_of(" \t\r\n") != std::string::npos)
+        return false;
+    GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri)
+        return false;
+    const std::string scheme = g_uri_get_scheme(uri);
+    const char* host = g_uri_get_host(uri);
+    const bool ok = (scheme == "http" || scheme == "https") && host && *host;
+    g_uri_unref(uri);
+    return ok;
+}
+
+} // namespace
+
 std::optional<Options> Options::parse(const std::vector<std::string>& args, std::string& error) {
     Options o;
     std::map<std::string, std::function<bool(const std::string&)>> withValue{
-        {"--script", [&](const std::string& v) { o.script = v; return true; }},
-        {"--audio-capture", [&](const std::string& v) { o.audioCapture = v; return true; }},
-        {"--container", [&](const std::string& v) { o.container = v; return true; }},
-        {"--ad-server", [&](const std::string& v) { o.adServer = v; return true; }},
-        {"--request-host", [&](const std::string& v) { o.requestHost = v; return true; }},
-        {"--static-host", [&](const std::string& v) { o.staticHost = v; return true; }},
-        {"--location", [&](const std::string& v) { o.location = v; return true; }},
-        {"--interface", [&](const std::string& v) { o.interface = v; return true; }},
-        {"--resources", [&](const std::string& v) { o.resources = v; return true; }},
-        {"--log-file", [&](const std::string& v) { o.logFile = v; return true; }},
-        {"--language", [&](const std::string& v) { o.language = v; return true; }},
+        {"--script",
+         [&](const std::string& v) {
+             o.script = v;
+             return true;
+         }},
+        {"--audio-capture",
+         [&](const std::string& v) {
+             o.audioCapture = v;
+             return true;
+         }},
+        {"--container",
+         [&](const std::string& v) {
+             o.container = v;
+             return true;
+         }},
+        {"--ad-server",
+         [&](const std::string& v) {
+             o.adServer = v;
+             return isHttpUrl(v);
+         }},
+        {"--request-host",
+         [&](const std::string& v) {
+             o.requestHost = v;
+             return isHttpUrl(v);
+         }},
+        {"--static-host",
+         [&](const std::string& v) {
+             o.staticHost = v;
+             return isHttpUrl(v);
+         }},
+        {"--location",
+         [&](const std::string& v) {
+             o.location = v;
+             return true;
+         }},
+        {"--interface",
+         [&](const std::string& v) {
+             o.interface = v;
+             return true;
+         }},
+        {"--resources",
+         [&](const std::string& v) {
+             o.resources = v;
+             return true;
+         }},
+        {"--log-file",
+         [&](const std::string& v) {
+             o.logFile = v;
+             return true;
+         }},
+        {"--language",
+         [&](const std::string& v) {
+             o.language = v;
+             return true;
+         }},
         {"--scale",
          [&](const std::string& v) {
              if (v != "1" && v != "2")
@@ -60,8 +124,15 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         }
         if (!w->second(value)) {
             error = "bad value '" + value + "' for option '" + arg + "'";
+            if (arg == "--ad-server" || arg == "--request-host" || arg == "--static-host")
+                error += ": give an http:// or https:// address, such as http://127.0.0.1:8080";
             return std::nullopt;
         }
+    }
+    if (o.headless && !o.script && !o.help && !o.version) {
+        // Nothing would drive the application, and nothing would end it.
+        error = "--headless needs a scenario to run: add --script FILE";
+        return std::nullopt;
     }
     return o;
 }
@@ -72,19 +143,21 @@ std::string Options::usage(const std::string& program) {
 The Pelmo soundboard: sixteen buttons, each plays a short clip, with an ad banner.
 
 Options:
-  --headless            run without a window (use with --script)
+  --headless            run without a window; needs --script
   --script FILE         run a scenario file (tap, wait, advance, screenshot, ...)
   --audio-capture FILE  write everything played into a WAV file
   --virtual-time        the clock moves only when a scenario says "advance"
   --container DIR       the app container (Documents, Library/Caches); default under
                         the XDG data directory, or $PELMO_CONTAINER
   --scale 1|2           window scale (2 for a sharp picture)
-  --ad-server URL       base URL of the ad network (both hosts); or $PENNANT_AD_SERVER
-  --request-host URL    base URL of the ad request host only
-  --static-host URL     base URL of the static-content host only
+  --ad-server URL       base http(s) URL of the ad network (both hosts); or $PENNANT_AD_SERVER
+  --request-host URL    base http(s) URL of the ad request host only
+  --static-host URL     base http(s) URL of the static-content host only
   --location LAT,LON[,ACCURACY]
                         a simulated location fix
-  --interface NAME      main interface file to load instead of the bundle's (e.g. MainWindowAdView)
+  --interface NAME      main interface file to load instead of the bundle's:
+                        MainWindowAdController (the default, full-width banner under the
+                        buttons) or MainWindow (the banner as a 60 x 100 box at the top left)
   --language CODE       the preferred language (sets AppleLanguages)
   --resources DIR       the application bundle's resources folder
   --log-file FILE       also write the log to a file

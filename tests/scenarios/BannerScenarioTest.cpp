@@ -1,6 +1,8 @@
 #include "PelmoRun.h"
 
 #include "json/CJSONDeserializer.h"
+#include "platform/audio/ClipDetector.h"
+#include "platform/audio/WaveFile.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
 
@@ -56,7 +58,9 @@ TEST(BannerScenario, TenMinutesOfRefreshesAgainstTheDemoNetwork) {
     std::string script = "wait 1.5\ndump-views " + run.path("first.json") + "\nscreenshot " + run.path("shot0.png") + "\n";
     for (int minute = 1; minute <= 10; ++minute)
         script += "advance 60\nscreenshot " + run.path("shot" + std::to_string(minute) + ".png") + "\n";
-    ASSERT_EQ(run.run(script, {"--virtual-time", "--ad-server", url}), 0) << run.output();
+    // The application delegate's own hosting: the interface that leaves the banner to it.
+    ASSERT_EQ(run.run(script, {"--virtual-time", "--ad-server", url, "--interface", "MainWindow"}), 0)
+        << run.output();
 
     // The banner went into the window after its first ad, at the host's frame, showing the ad.
     auto dump = CJSONDeserializer::deserializer()->deserialize(*core::FileSystem::readFile(run.path("first.json")));
@@ -113,4 +117,33 @@ TEST(BannerScenario, HeadlessRunWritesNothingInTheHomeFolder) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
         written.push_back(entry.path().string());
     EXPECT_TRUE(written.empty()) << written.front();
+}
+
+// The main interface by default: the banner runs full width under the buttons, and a tap on the
+// first button plays its clip rather than clicking the ad.
+TEST(BannerScenario, TheDefaultScreenHasAFullWidthBannerUnderTheButtons) {
+    PelmoRun run;
+    std::string url = run.startAdServer();
+    ASSERT_FALSE(url.empty()) << "the ad server did not start";
+    ASSERT_EQ(run.run("expect-log ^$ 5\nwait 0.5\ndump-views " + run.path("views.json") + "\ntap 44 58\nwait 1.2\n",
+                      {"--ad-server", url, "--audio-capture", run.path("capture.wav")}),
+              0)
+        << run.output();
+
+    auto dump =
+        CJSONDeserializer::deserializer()->deserialize(*core::FileSystem::readFile(run.path("views.json")));
+    ASSERT_TRUE(dump);
+    const core::Value* banner = findView((*dump)["windows"][0], "PennantView");
+    ASSERT_NE(banner, nullptr) << "no banner in the window";
+    const auto& frame = (*banner)["frame"];
+    EXPECT_EQ(frame[0].number(), 0);
+    EXPECT_EQ(frame[2].number(), 320);
+    EXPECT_GE(frame[1].number(), 400) << "below the buttons";
+    EXPECT_EQ(frame[1].number() + frame[3].number(), 480);
+
+    auto wave = audio::WaveFile::read(run.path("capture.wav"));
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(audio::ClipDetector::soundboard().detectedNames(*wave), std::vector<std::string>{"Dorvik"});
+    for (const auto& e : readEvents(run.path("events.jsonl")))
+        EXPECT_NE(e["kind"].utf8(), "click") << "the tap reached the ad";
 }

@@ -7,6 +7,8 @@
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
+#include "ads/core/PennantServerNotice.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "tests/ads/core/AdTestDoubles.h"
@@ -341,6 +343,36 @@ TEST_F(PennantAdTest, EveryBrokenAnswerEndsInOneFailure) {
         EXPECT_EQ(ad->activeDownloadCount(), 0u) << c.name;
         EXPECT_FALSE(ad->readyForDisplay()) << c.name;
     }
+}
+
+// The host hears only that no ad came; the log says from where and why, once a minute at most.
+TEST_F(PennantAdTest, AFailedAdIsLoggedWithItsAddressAtMostOnceAMinute) {
+    RunLoop::main().useManualClock(3'000'000);
+    PennantServerNotice::reset();
+    core::Log::ScopedCapture log;
+    answer = "<html>oops</html>";
+    load();
+    load(); // within the minute: no second line
+    RunLoop::main().advance(PennantServerNotice::kInterval + 1);
+    answer = TextAnswer;
+    status = 500;
+    load();
+    RunLoop::main().advance(PennantServerNotice::kInterval + 1);
+    PennantConfiguration::shared().setAdServer("http://127.0.0.1:1"); // nothing listens there
+    load();
+
+    std::vector<std::string> notices;
+    for (const auto& line : log.lines())
+        if (line.starts_with("No ad from "))
+            notices.push_back(line);
+    ASSERT_EQ(notices.size(), 3u);
+    const std::string endpoint = server.url("/ad_source.php");
+    EXPECT_EQ(notices[0], "No ad from " + endpoint + ": the answer is not a JSON object.");
+    EXPECT_EQ(notices[1], "No ad from " + endpoint + ": the server answered with an error status.");
+    EXPECT_TRUE(notices[2].starts_with("No ad from http://127.0.0.1:1/")) << notices[2];
+    EXPECT_NE(notices[2].find("cannot be reached"), std::string::npos) << notices[2];
+    for (const auto& notice : notices)
+        EXPECT_EQ(notice.find('?'), std::string::npos) << "no query: " << notice;
 }
 
 TEST_F(PennantAdTest, BrowserIconThatIsNotAnImageFailsTheAd) {

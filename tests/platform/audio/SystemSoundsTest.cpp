@@ -143,11 +143,11 @@ TEST_F(SystemSoundsTest, QuickPlaysOverlap) {
     EXPECT_NEAR(detections[0].end, 0.2 + 0.5, 0.1) << "the second Harnel extends the first";
 }
 
-TEST_F(SystemSoundsTest, SimultaneousPlaysAreSummedThenClamped) {
+TEST_F(SystemSoundsTest, SimultaneousPlaysAreSummedAndLoudSumsLimited) {
     const struct {
         std::int16_t value;
-        std::int16_t mixed;
-    } cases[] = {{10000, 20000}, {20000, 32767}, {-20000, -32768}, {-7, -14}};
+        int lowest, highest; // of the mixed magnitude, first to last frame
+    } cases[] = {{10000, 20000, 20000}, {-7, 14, 14}, {20000, 26200, 31784}, {-20000, 26200, 31784}};
     for (const auto& c : cases) {
         auto id = sound(constant(audio::kMixerSampleRate, c.value, 100));
         startCapture();
@@ -155,8 +155,11 @@ TEST_F(SystemSoundsTest, SimultaneousPlaysAreSummedThenClamped) {
         sounds().play(id);
         const WaveFile capture = stopCapture();
         ASSERT_EQ(capture.frameCount(), 100u);
-        EXPECT_EQ(capture.samples().front(), c.mixed) << c.value;
-        EXPECT_EQ(capture.samples().back(), c.mixed) << c.value;
+        for (std::int16_t mixed : capture.samples()) {
+            EXPECT_EQ(mixed < 0, c.value < 0) << c.value;
+            EXPECT_GE(std::abs(mixed), c.lowest) << c.value;
+            EXPECT_LE(std::abs(mixed), c.highest) << c.value;
+        }
     }
 }
 
@@ -223,10 +226,38 @@ TEST_F(SystemSoundsTest, CaptureErrors) {
     EXPECT_EQ(WaveFile::read(second)->frameCount(), 0u);
 }
 
-TEST_F(SystemSoundsTest, PlaysBeyondTheCaptureLimitAreDropped) {
-    auto id = sound(constant(audio::kMixerSampleRate, 5, 10));
-    startCapture();
-    advance(audio::AudioCapture::kMaxSeconds + 1);
-    sounds().play(id);
-    EXPECT_EQ(stopCapture().frameCount(), 0u);
+TEST_F(SystemSoundsTest, CaptureRunsUntilItIsStopped) {
+    auto second = sound(constant(audio::kMixerSampleRate, 100, audio::kMixerSampleRate));
+    const struct {
+        const char* what;
+        double playAt; // negative: nothing played
+        double stopAt;
+        double seconds;
+    } cases[] = {
+        {"the silence after the last sound is kept", 0.5, 3.0, 3.0},
+        {"a sound still playing at the end is kept whole", 0.5, 0.6, 1.5},
+        {"nothing played", -1, 1.5, 1.5},
+    };
+    for (const auto& c : cases) {
+        const double start = core::RunLoop::main().now();
+        startCapture();
+        if (c.playAt >= 0) {
+            advance(c.playAt);
+            sounds().play(second);
+        }
+        advance(c.stopAt - std::max(c.playAt, 0.0));
+        ASSERT_NEAR(core::RunLoop::main().now() - start, c.stopAt, 1e-9);
+        EXPECT_EQ(stopCapture().frameCount(), std::size_t(c.seconds * audio::kMixerSampleRate)) << c.what;
+    }
+}
+
+TEST(AudioCapture, PlaysAndTheEndBeyondTheLimitAreBounded) {
+    audio::AudioCapture capture("unused.wav", 100);
+    auto samples = std::make_shared<const audio::SampleBuffer>(10, std::int16_t(5));
+    EXPECT_FALSE(capture.add(samples, 100 + audio::AudioCapture::kMaxSeconds + 1));
+    EXPECT_EQ(capture.frameCount(), 0u);
+    capture.finish(100 + 10 * audio::AudioCapture::kMaxSeconds); // a virtual clock leapt ahead
+    EXPECT_EQ(capture.frameCount(), std::size_t(audio::AudioCapture::kMaxSeconds * audio::kMixerSampleRate));
+    capture.finish(50); // a clock set back
+    EXPECT_EQ(capture.frameCount(), std::size_t(audio::AudioCapture::kMaxSeconds * audio::kMixerSampleRate));
 }

@@ -132,7 +132,7 @@ TEST_F(SettingsTest, BundleReadsInfoAndFindsResources) {
     EXPECT_EQ(bundle.bundleIdentifier(), "com.pelmo.soundboard");
     EXPECT_EQ(bundle.bundleName(), "Pelmo");
     EXPECT_EQ(bundle.bundleDisplayName(), "Pelmo");
-    EXPECT_EQ(bundle.infoString("NSMainNibFile"), "MainWindow");
+    EXPECT_EQ(bundle.infoString("NSMainNibFile"), "MainWindowAdController");
     EXPECT_EQ(bundle.pathForResource("Info", "plist"), std::string(PELMO_RESOURCES_DIR) + "/Info.plist");
 
     FileSystem::createDirectories(tmp.file("res/sounds"));

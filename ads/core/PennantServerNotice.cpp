@@ -1,0 +1,44 @@
+#include "ads/core/PennantServerNotice.h"
+
+#include "ads/core/PennantURLDownload.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <optional>
+
+namespace {
+
+std::optional<double>& lastReport() {
+    static std::optional<double> time;
+    return time;
+}
+
+} // namespace
+
+void PennantServerNotice::report(std::string_view url, std::string_view failure) {
+    const double now = core::RunLoop::main().now();
+    auto& last = lastReport();
+    // A clock set back (a test's manual clock) starts the interval afresh.
+    if (last && now >= *last && now - *last < kInterval)
+        return;
+    last = now;
+    const std::string_view address = url.substr(0, url.find('?'));
+    core::Log::write("No ad from " + std::string(address) + ": " + std::string(failure) + ".");
+}
+
+std::string PennantServerNotice::describeDownloadError(int code) {
+    switch (code) {
+    case PennantURLDownload::InvalidURL:
+        return "the address is not a usable http or https URL";
+    case PennantURLDownload::ConnectionNotMade:
+        return "the request could not be made";
+    case PennantURLDownload::HTTPError:
+        return "the server answered with an error status";
+    default:
+        return "no answer (the server cannot be reached, or did not answer in time or in size)";
+    }
+}
+
+void PennantServerNotice::reset() {
+    lastReport().reset();
+}

@@ -1,0 +1,66 @@
+#include "platform/host/Options.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/InterfaceLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using host::Options;
+
+namespace {
+
+std::optional<Options> parse(std::vector<std::string> args, std::string& error) {
+    args.insert(args.begin(), "pelmo");
+    return Options::parse(args, error);
+}
+
+} // namespace
+
+TEST(Options, ServerAddressesMustBeHttpUrls) {
+    const struct {
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"http://127.0.0.1:8080", true}, {"https://ads.example.com/base", true}, {"HTTP://example.com", true},
+        {"127.0.0.1:8080", false},       {"ftp://example.com", false},           {"http://", false},
+        {"http:///path", false},         {"http://exa mple.com", false},         {"", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const char* option : {"--ad-server", "--request-host", "--static-host"}) {
+        for (const auto& c : cases) {
+            std::string error;
+            auto options = parse({option, c.value}, error);
+            EXPECT_EQ(options.has_value(), c.accepted) << option << " " << c.value;
+            if (!c.accepted) {
+                EXPECT_NE(error.find("http://"), std::string::npos)
+                    << "the error says what is wanted: " << error;
+            }
+        }
+    }
+    std::string error;
+    EXPECT_EQ(parse({"--ad-server=http://localhost:9"}, error)->adServer, "http://localhost:9");
+}
+
+TEST(Options, HeadlessNeedsAScenario) {
+    std::string error;
+    EXPECT_FALSE(parse({"--headless"}, error));
+    EXPECT_NE(error.find("--script"), std::string::npos) << error;
+    EXPECT_TRUE(parse({"--headless", "--script", "s.txt"}, error));
+    EXPECT_TRUE(parse({"--headless", "--help"}, error)) << "help is still shown";
+}
+
+// Every interface the help text names as an example exists in the bundle.
+TEST(Options, TheHelpNamesOnlyInterfacesThatExist) {
+    core::Bundle::main().setResourcesDirectory(PELMO_RESOURCES_DIR);
+    const std::string usage = Options::usage("pelmo");
+    const std::regex name(R"(\bMainWindow\w*)");
+    int named = 0;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), name); it != std::sregex_iterator();
+         ++it) {
+        ++named;
+        EXPECT_TRUE(core::Bundle::main().pathForResource(it->str(), "ui.json")) << it->str();
+    }
+    EXPECT_GE(named, 2);
+}
