@@ -15,6 +15,8 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/InterfaceLoader.h"
 
+#include <glib.h>
+
 #include <cstdio>
 
 namespace host {
