@@ -1,7 +1,5 @@
 #include "json/CJSONScanner.h"
 
-#include <fast_float/fast_float.h>
-
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -41,24 +39,6 @@ const std::uint8_t* findQuoteOrBackslash(const std::uint8_t* p, const std::uint8
     }
     nonAscii = nonAscii || high != 0;
     return p;
-}
-
-// The first plus sign in [p, end), or nullptr. Numbers are short, so one 16-byte load usually
-// answers; `limit` is the end of the buffer, which the load must not pass.
-const std::uint8_t* findPlus(const std::uint8_t* p, const std::uint8_t* end,
-                             const std::uint8_t* limit) noexcept {
-    const auto n = static_cast<std::size_t>(end - p);
-#if defined(__SSE2__)
-    if (n <= 16 && limit - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('+'))));
-        mask &= (1u << n) - 1;
-        return mask ? p + __builtin_ctz(mask) : nullptr;
-    }
-#else
-    (void)limit;
-#endif
-    return static_cast<const std::uint8_t*>(std::memchr(p, '+', n));
 }
 
 // Widens ASCII bytes to code units.
@@ -533,31 +513,13 @@ bool CJSONScanner::parseArray(core::Value::Array& out, core::Error* error) {
     return true;
 }
 
-// The number rule for the default number characters, in one pass: fast_float reads the longest
-// leading decimal, and the rest of the run (repeated signs or points) is skipped after it. The
-// one thing fast_float takes that is not a number character here is a plus sign after the
-// exponent mark; then, as the grammar has it, the run ends before the plus sign and the decimal
-// before the incomplete exponent ("1e+5" reads as 1, leaving "+5").
+// The number rule for the default number characters: the run is consumed whole and only the
+// run is converted, so fast_float's wider syntax (infinities, NaNs, an exponent's plus sign) never
+// reaches past it: "-Infinity" reads as the run "-" (0), "1e+5" as the run "1e" (1).
 double CJSONScanner::parseNumberRun() {
     const std::uint8_t* const start = m_current;
-    double value = 0.0;
-    auto result =
-        fast_float::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(m_end),
-                               value, fast_float::chars_format::general);
-    const std::uint8_t* p = start;
-    if (result.ec == std::errc()) {
-        p = reinterpret_cast<const std::uint8_t*>(result.ptr);
-        if (const std::uint8_t* plus = findPlus(start, p, m_end)) {
-            m_current = plus;
-            return decimalPrefixValue(start, plus - 1);
-        }
-    } else {
-        value = 0.0; // no decimal at the start of the run ("-", "--1")
-    }
-    while (p < m_end && m_doubleCharacters.containsByte(*p))
-        ++p;
-    m_current = p;
-    return value;
+    m_current = endOfRun(m_doubleCharacters, true);
+    return decimalPrefixValue(start, m_current);
 }
 
 void CJSONScanner::skipSpaceRun() noexcept {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +169,13 @@ TEST(CJSONDeserializer, ValueGrammar) {
         {"-0.0", "-0"},
         {"[-]", "[0]"},
         {"[1-2]", "[1]"}, // the rest of the run is consumed and ignored
+        // Only the run of number characters is converted: no infinity or NaN is spelled out.
+        {"-Infinity", "0"},
+        {"[-Infinity]", "error -9"},
+        {"[-NaN]", "error -9"},
+        {"[-inf]", "error -9"},
+        {"[-nan(123)]", "error -9"},
+        {"{\"a\":-infinity}", "error -5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(deserialize(c.input), c.expected) << "input: " << c.input;
@@ -193,6 +202,27 @@ TEST(CJSONDeserializer, NumbersAreCorrectlyRounded) {
         auto value = CJSONDeserializer().deserialize(bytes("[" + text + "]"));
         ASSERT_TRUE(value) << text;
         EXPECT_EQ(value->array().at(0).number(), expected) << text;
+    }
+}
+
+TEST(CJSONScanner, BothNumberPathsAgree) {
+    // The value rule reads a number in one pass; the number rule goes through the byte scanner.
+    // Both must end at the same place with the same value, whatever follows the number. (Inputs are separated by spaces.)
+    std::istringstream inputs("0 -0 - --1 1.2.3 1e5 1E-5 1e 1e- 1e+5 1.e5 -.5 007 1e999 -1e999 1e-999 "
+                              "-Infinity -inf -NaN -nan(123) -infinity1 1-2 9007199254740993 1.5,2 -1] "
+                              "123456789012345678901234567890e-10 -e5 0x10 1e5e3");
+    for (std::string input; inputs >> input;) {
+        const core::Data data = bytes(input);
+        auto fast = CJSONScanner::scannerWithData(data);
+        auto slow = CJSONScanner::scannerWithData(data);
+        core::Value value;
+        ASSERT_TRUE(fast->scanJSONObject(&value)) << input;
+        double number = -1;
+        ASSERT_TRUE(slow->scanJSONNumberConstant(&number)) << input;
+        ASSERT_TRUE(value.isNumber()) << input;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value.number()), std::bit_cast<std::uint64_t>(number))
+            << input;
+        EXPECT_EQ(fast->scanLocation(), slow->scanLocation()) << input;
     }
 }
 

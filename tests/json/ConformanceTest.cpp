@@ -29,6 +29,14 @@ const std::map<std::string, std::string> kRejectedOnPurpose = {
     {"y_object_extreme_numbers.json", "a plus sign is not a number character: the number ends before it"},
 };
 
+// Files a strict parser rejects that our lenient grammar must reject too, with the reason.
+const std::map<std::string, std::string> kMustBeRejected = {
+    {"n_number_minus_infinity.json", "only the number run \"-\" is converted; \"Infinity\" is left over"},
+    {"n_number_-NaN.json", "only the number run \"-\" is converted; \"NaN\" is left over"},
+    {"n_number_infinity.json", "no value starts with a letter"},
+    {"n_number_NaN.json", "no value starts with a letter"},
+};
+
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -57,6 +65,7 @@ TEST(Conformance, EveryFileOfTheSuite) {
     const fs::path directory = fs::path(PELMO_SHARED_TESTDATA) / "jsontestsuite" / "test_parsing";
     ASSERT_TRUE(fs::is_directory(directory)) << directory;
     std::set<std::string> rejectedOnPurposeSeen;
+    std::set<std::string> mustBeRejectedSeen;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(directory)) {
         const std::string name = entry.path().filename().string();
@@ -76,6 +85,10 @@ TEST(Conformance, EveryFileOfTheSuite) {
                 EXPECT_TRUE(value) << "error " << error.code << ": " << error.description.value_or("");
             }
         }
+        if (kMustBeRejected.contains(name)) {
+            EXPECT_FALSE(value) << "read as " << json::canonicalForm(*value);
+            mustBeRejectedSeen.insert(name);
+        }
         if (!value)
             continue;
 
@@ -92,6 +105,7 @@ TEST(Conformance, EveryFileOfTheSuite) {
     }
     EXPECT_GT(files, 300);
     EXPECT_EQ(rejectedOnPurposeSeen.size(), kRejectedOnPurpose.size());
+    EXPECT_EQ(mustBeRejectedSeen.size(), kMustBeRejected.size());
 }
 
 } // namespace
