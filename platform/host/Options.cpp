@@ -28,62 +28,31 @@ bool isHttpUrl(const std::string& text) {
 
 std::optional<Options> Options::parse(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    // Options that store their text as given, and server addresses, which must be http(s) URLs.
+    auto text = [](std::optional<std::string>& field) {
+        return [&field](const std::string& v) {
+            field = v;
+            return true;
+        };
+    };
+    auto address = [](std::optional<std::string>& field) {
+        return [&field](const std::string& v) {
+            field = v;
+            return isHttpUrl(v);
+        };
+    };
     std::map<std::string, std::function<bool(const std::string&)>> withValue{
-        {"--script",
-         [&](const std::string& v) {
-             o.script = v;
-             return true;
-         }},
-        {"--audio-capture",
-         [&](const std::string& v) {
-             o.audioCapture = v;
-             return true;
-         }},
-        {"--container",
-         [&](const std::string& v) {
-             o.container = v;
-             return true;
-         }},
-        {"--ad-server",
-         [&](const std::string& v) {
-             o.adServer = v;
-             return isHttpUrl(v);
-         }},
-        {"--request-host",
-         [&](const std::string& v) {
-             o.requestHost = v;
-             return isHttpUrl(v);
-         }},
-        {"--static-host",
-         [&](const std::string& v) {
-             o.staticHost = v;
-             return isHttpUrl(v);
-         }},
-        {"--location",
-         [&](const std::string& v) {
-             o.location = v;
-             return true;
-         }},
-        {"--interface",
-         [&](const std::string& v) {
-             o.interface = v;
-             return true;
-         }},
-        {"--resources",
-         [&](const std::string& v) {
-             o.resources = v;
-             return true;
-         }},
-        {"--log-file",
-         [&](const std::string& v) {
-             o.logFile = v;
-             return true;
-         }},
-        {"--language",
-         [&](const std::string& v) {
-             o.language = v;
-             return true;
-         }},
+        {"--script", text(o.script)},
+        {"--audio-capture", text(o.audioCapture)},
+        {"--container", text(o.container)},
+        {"--ad-server", address(o.adServer)},
+        {"--request-host", address(o.requestHost)},
+        {"--static-host", address(o.staticHost)},
+        {"--location", text(o.location)},
+        {"--interface", text(o.interface)},
+        {"--resources", text(o.resources)},
+        {"--log-file", text(o.logFile)},
+        {"--language", text(o.language)},
         {"--scale",
          [&](const std::string& v) {
              if (v != "1" && v != "2")
