@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -274,7 +273,8 @@ std::string FontFace::textForLayout(std::string_view text, Size box, int maxLine
     // What the box can show: as many lines as fit its height (the first always does) or
     // maxLines, each holding as many of the narrowest characters as fit its width. Anything
     // past that would only cost time to lay out. One character more lets truncation see that
-    // the text goes on.
+    // the text goes on (cutting at the head or in the middle then shows the end of what was
+    // kept, not of the whole text).
     const double width = widthConstrains(box.width) ? std::min(box.width, kLargestExtent) : kLargestExtent;
     const double height =
         std::isfinite(box.height) && box.height > 0 ? std::min(box.height, kLargestExtent) : kLargestExtent;
