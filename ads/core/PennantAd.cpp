@@ -259,7 +259,8 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
         const auto image = gfx::Image::decode(download.data());
         const auto name = download.identifier().value_or("");
         download.cancel();
-        if (!image) {
+        // An icon far larger than it is drawn counts as no icon at all.
+        if (!image || !PennantImageCache::isIconSized(*image)) {
             requestDidFail();
             return;
         }
@@ -280,7 +281,7 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
         const auto identifier = download.identifier().value_or("");
         if (identifier == "userImage" || identifier == "actionIcon") {
             auto image = gfx::Image::decode(download.data());
-            if (!image) {
+            if (!image || (identifier == "actionIcon" && !PennantImageCache::isIconSized(*image))) {
                 download.cancel();
                 requestDidFail();
                 return;
@@ -414,9 +415,10 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     if (cache.imageIsInCache(*m_actionImageName))
         m_actionImage = cache.fetchImageNamed(*m_actionImageName);
     // A cached file that no longer decodes is fetched again rather than leaving the ad iconless.
+    // The name is one path segment: "/", "?", "#" or ".." in it must not move the fetch elsewhere.
     if (!m_actionImage)
-        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" + *m_actionImageName +
-                        ".png",
+        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" +
+                        core::PercentEscaping::escapeComponent(*m_actionImageName) + ".png",
                     std::string("actionIcon"), std::nullopt);
 }
 
