@@ -256,17 +256,8 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
     switch (m_state) {
     case FetchingBrowserIcons: {
         removeDownload(download);
-        const auto image = gfx::Image::decode(download.data());
-        const auto name = download.identifier().value_or("");
+        decodePicture(download.identifier().value_or(""), download.data());
         download.cancel();
-        // An icon far larger than it is drawn counts as no icon at all.
-        if (!image || !PennantImageCache::isIconSized(*image)) {
-            requestDidFail();
-            return;
-        }
-        PennantImageCache::sharedCache().storeImage(*image, name);
-        if (m_activeDownloads.empty())
-            browserIconsDidFinishLoading();
         return;
     }
     case WaitingForAnswer: {
@@ -279,23 +270,10 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
     case FetchingImages: {
         removeDownload(download);
         const auto identifier = download.identifier().value_or("");
-        if (identifier == "userImage" || identifier == "actionIcon") {
-            auto image = gfx::Image::decode(download.data());
-            if (!image || (identifier == "actionIcon" && !PennantImageCache::isIconSized(*image))) {
-                download.cancel();
-                requestDidFail();
-                return;
-            }
-            if (identifier == "userImage") {
-                m_userImage = std::move(image);
-            } else {
-                m_actionImage = std::move(image);
-                if (m_actionImageName)
-                    PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
-            }
-        }
+        if (identifier == "userImage" || identifier == "actionIcon")
+            decodePicture(identifier, download.data());
         download.cancel();
-        if (m_activeDownloads.empty())
+        if (m_activeDownloads.empty() && m_pendingDecodes == 0)
             requestDidSucceed();
         return;
     }
@@ -314,6 +292,44 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
         finishDownload(download);
         return;
     }
+}
+
+void PennantAd::decodePicture(const std::string& identifier, const core::Data& data) {
+    // Pictures are decoded on the worker: a large one would otherwise hold up the main thread.
+    ++m_pendingDecodes;
+    std::weak_ptr<PennantAd> weak = weak_from_this();
+    PennantAnswerDecoder::decodeImage(data, [weak, identifier](std::shared_ptr<gfx::Image> image) {
+        if (auto ad = weak.lock())
+            ad->pictureDidDecode(identifier, std::move(image));
+    });
+}
+
+void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image) {
+    --m_pendingDecodes;
+    if (m_state != FetchingBrowserIcons && m_state != FetchingImages)
+        return; // the ad failed meanwhile
+    auto protector = shared_from_this();
+    // An icon far larger than it is drawn counts as no icon at all.
+    const bool isIcon = m_state == FetchingBrowserIcons || identifier == "actionIcon";
+    if (!image || (isIcon && !PennantImageCache::isIconSized(*image))) {
+        requestDidFail();
+        return;
+    }
+    if (m_state == FetchingBrowserIcons) {
+        PennantImageCache::sharedCache().storeImage(*image, identifier);
+    } else if (identifier == "userImage") {
+        m_userImage = std::move(image);
+    } else {
+        m_actionImage = std::move(image);
+        if (m_actionImageName)
+            PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
+    }
+    if (!m_activeDownloads.empty() || m_pendingDecodes != 0)
+        return;
+    if (m_state == FetchingBrowserIcons)
+        browserIconsDidFinishLoading();
+    else
+        requestDidSucceed();
 }
 
 void PennantAd::downloadDidFail(PennantURLDownload& download) {

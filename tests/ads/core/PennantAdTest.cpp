@@ -1,4 +1,5 @@
 #include "ads/core/PennantAd.h"
+#include "ads/core/PennantAnswerDecoder.h"
 #include "ads/core/PennantAppData.h"
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
 #include <set>
 
@@ -401,6 +403,40 @@ TEST_F(PennantAdTest, IconsFarLargerThanTheyAreDrawnFailTheAdAndAreNotKept) {
     EXPECT_EQ(controller->events.back(), "fail");
     EXPECT_EQ(server.countReceived("/ad_source.php"), requests);
     EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache("forward"));
+}
+
+TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
+    auto ad = PennantAd::create();
+    ad->setDelegate(host);
+    ad->setAdDelegate(controller);
+    ad->request();
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::FetchingImages; }));
+
+    // Hold the decoding worker: the picture and the icon arrive, and wait their turn there while
+    // the main loop goes on.
+    struct Gate {
+        std::promise<void> promise;
+        bool open = false;
+        void release() {
+            if (!std::exchange(open, true))
+                promise.set_value();
+        }
+        ~Gate() { release(); }
+    } gate;
+    PennantAnswerDecoder::perform([held = gate.promise.get_future().share()] {
+        held.wait();
+        return std::function<void()>();
+    });
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->activeDownloadCount() == 0; }));
+    EXPECT_EQ(server.countReceived("/pic.png"), 1u);
+    EXPECT_EQ(ad->state(), PennantAd::FetchingImages);
+    EXPECT_TRUE(controller->events.empty());
+
+    gate.release();
+    ASSERT_TRUE(ads_test::runUntil([&] { return !controller->events.empty(); }));
+    EXPECT_EQ(controller->events, std::vector<std::string>{"load"});
+    ASSERT_TRUE(ad->userImage());
+    EXPECT_EQ(ad->userImage()->size(), gfx::Size(32, 32));
 }
 
 TEST_F(PennantAdTest, RequestTimesOutOnTheRunLoopClock) {
