@@ -258,18 +258,8 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
     switch (m_state) {
     case FetchingBrowserIcons: {
         removeDownload(download);
-        const auto image = gfx::Image::decode(download.data());
-        const auto name = download.identifier().value_or("");
-        const std::string url = download.targetURL();
+        decodePicture(download.identifier().value_or(""), download.data(), download.targetURL());
         download.cancel();
-        if (!image) {
-            PennantServerNotice::report(url, "the browser icon is not an image");
-            requestDidFail();
-            return;
-        }
-        PennantImageCache::sharedCache().storeImage(*image, name);
-        if (m_activeDownloads.empty())
-            browserIconsDidFinishLoading();
         return;
     }
     case WaitingForAnswer: {
@@ -282,24 +272,10 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
     case FetchingImages: {
         removeDownload(download);
         const auto identifier = download.identifier().value_or("");
-        if (identifier == "userImage" || identifier == "actionIcon") {
-            auto image = gfx::Image::decode(download.data());
-            if (!image) {
-                PennantServerNotice::report(download.targetURL(), "the picture it names is not an image");
-                download.cancel();
-                requestDidFail();
-                return;
-            }
-            if (identifier == "userImage") {
-                m_userImage = std::move(image);
-            } else {
-                m_actionImage = std::move(image);
-                if (m_actionImageName)
-                    PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
-            }
-        }
+        if (identifier == "userImage" || identifier == "actionIcon")
+            decodePicture(identifier, download.data(), download.targetURL());
         download.cancel();
-        if (m_activeDownloads.empty())
+        if (m_activeDownloads.empty() && m_pendingDecodes == 0)
             requestDidSucceed();
         return;
     }
@@ -318,6 +294,48 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
         finishDownload(download);
         return;
     }
+}
+
+void PennantAd::decodePicture(const std::string& identifier, const core::Data& data, const std::string& url) {
+    // Pictures are decoded on the worker: a large one would otherwise hold up the main thread.
+    ++m_pendingDecodes;
+    std::weak_ptr<PennantAd> weak = weak_from_this();
+    PennantAnswerDecoder::decodeImage(data, [weak, identifier, url](std::shared_ptr<gfx::Image> image) {
+        if (auto ad = weak.lock())
+            ad->pictureDidDecode(identifier, std::move(image), url);
+    });
+}
+
+void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image,
+                                 const std::string& url) {
+    --m_pendingDecodes;
+    if (m_state != FetchingBrowserIcons && m_state != FetchingImages)
+        return; // the ad failed meanwhile
+    auto protector = shared_from_this();
+    // An icon far larger than it is drawn counts as no icon at all.
+    const bool isIcon = m_state == FetchingBrowserIcons || identifier == "actionIcon";
+    if (!image || (isIcon && !PennantImageCache::isIconSized(*image))) {
+        PennantServerNotice::report(url, !image ? (isIcon ? "the icon it names is not an image"
+                                                          : "the picture it names is not an image")
+                                                : "the icon it names is far larger than an icon");
+        requestDidFail();
+        return;
+    }
+    if (m_state == FetchingBrowserIcons) {
+        PennantImageCache::sharedCache().storeImage(*image, identifier);
+    } else if (identifier == "userImage") {
+        m_userImage = std::move(image);
+    } else {
+        m_actionImage = std::move(image);
+        if (m_actionImageName)
+            PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
+    }
+    if (!m_activeDownloads.empty() || m_pendingDecodes != 0)
+        return;
+    if (m_state == FetchingBrowserIcons)
+        browserIconsDidFinishLoading();
+    else
+        requestDidSucceed();
 }
 
 void PennantAd::downloadDidFail(PennantURLDownload& download) {
@@ -428,9 +446,10 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     if (cache.imageIsInCache(*m_actionImageName))
         m_actionImage = cache.fetchImageNamed(*m_actionImageName);
     // A cached file that no longer decodes is fetched again rather than leaving the ad iconless.
+    // The name is one path segment: "/", "?", "#" or ".." in it must not move the fetch elsewhere.
     if (!m_actionImage)
-        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" + *m_actionImageName +
-                        ".png",
+        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" +
+                        core::PercentEscaping::escapeComponent(*m_actionImageName) + ".png",
                     std::string("actionIcon"), std::nullopt);
 }
 

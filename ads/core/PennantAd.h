@@ -127,11 +127,17 @@ private:
     void cancelAllDownloads();
     void finishDownload(PennantURLDownload& download);
     void startFlexAd(const core::Dictionary& markup);
+    // Hands a picture's bytes to the decoding worker; pictureDidDecode takes the result.
+    // `url` is where the bytes came from, for the failure notice.
+    void decodePicture(const std::string& identifier, const core::Data& data, const std::string& url);
+    void pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image, const std::string& url);
 
     std::weak_ptr<PennantDelegate> m_delegate;
     std::weak_ptr<PennantAdDelegate> m_adDelegate;
     int m_state = New;
     std::vector<std::shared_ptr<PennantURLDownload>> m_activeDownloads;
+    // Pictures handed to the decoding worker and not back yet.
+    int m_pendingDecodes = 0;
     int m_format = 0;
     int m_medium = TextAd;
     std::optional<std::string> m_text;

@@ -1,6 +1,7 @@
 #include "ads/core/PennantAnswerDecoder.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "json/CJSONDeserializer.h"
 
 #include <condition_variable>
@@ -11,8 +12,7 @@
 namespace {
 
 struct Job {
-    core::Data data;
-    PennantAnswerDecoder::Completion completion;
+    PennantAnswerDecoder::Work work;
     std::shared_ptr<void> activity;
 };
 
@@ -37,8 +37,6 @@ private:
     }
 
     void run() {
-        // One deserializer for the worker's life: it keeps its working memory between answers.
-        auto deserializer = CJSONDeserializer::deserializer();
         while (true) {
             Job job;
             {
@@ -47,12 +45,15 @@ private:
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
-            auto answer = deserializer->deserializeAsDictionary(job.data);
-            core::RunLoop::main().post([completion = std::move(job.completion), answer = std::move(answer),
-                                        activity = std::move(job.activity)]() mutable {
-                completion(std::move(answer));
-                activity.reset();
-            });
+            auto then = job.work();
+            job.work = nullptr; // what it captured goes here, not on the main thread later
+            core::RunLoop::main().post(
+                [then = std::move(then), activity = std::move(job.activity)]() mutable {
+                    if (then)
+                        then();
+                    then = nullptr;
+                    activity.reset();
+                });
         }
     }
 
@@ -63,7 +64,28 @@ private:
 
 } // namespace
 
+void PennantAnswerDecoder::perform(Work work) {
+    Worker::shared().submit(Job{std::move(work), core::RunLoop::main().beginActivity()});
+}
+
 void PennantAnswerDecoder::decode(core::Data data, Completion completion) {
-    Worker::shared().submit(
-        Job{std::move(data), std::move(completion), core::RunLoop::main().beginActivity()});
+    perform([data = std::move(data), completion = std::move(completion)]() mutable -> std::function<void()> {
+        // One deserializer for the worker's life (it keeps its working memory between answers),
+        // never destroyed, since the worker may still run while the process exits.
+        static const auto* deserializer =
+            new std::shared_ptr<CJSONDeserializer>(CJSONDeserializer::deserializer());
+        auto answer = (*deserializer)->deserializeAsDictionary(data);
+        return [completion = std::move(completion), answer = std::move(answer)]() mutable {
+            completion(std::move(answer));
+        };
+    });
+}
+
+void PennantAnswerDecoder::decodeImage(core::Data data, ImageCompletion completion) {
+    perform([data = std::move(data), completion = std::move(completion)]() mutable -> std::function<void()> {
+        auto image = gfx::Image::decode(data);
+        return [completion = std::move(completion), image = std::move(image)]() mutable {
+            completion(std::move(image));
+        };
+    });
 }

@@ -33,9 +33,13 @@ std::optional<std::string> PennantImageCache::pathForName(std::string_view name)
     return m_directory + "/" + *fileName;
 }
 
+bool PennantImageCache::isIconSized(const gfx::Image& image) {
+    return image.pixelWidth() <= MaxIconDimension && image.pixelHeight() <= MaxIconDimension;
+}
+
 void PennantImageCache::storeImage(const gfx::Image& image, std::string_view name) {
     const auto path = pathForName(name);
-    if (!path)
+    if (!path || !isIconSized(image))
         return;
     const core::Data png = image.encodePng();
     m_decoded.erase(*path);
@@ -62,11 +66,11 @@ std::shared_ptr<gfx::Image> PennantImageCache::fetchImageNamed(std::string_view 
     const auto modified = core::FileSystem::modificationDate(*path);
     if (!modified)
         return nullptr;
-    if (const auto found = m_decoded.find(*path);
-        found != m_decoded.end() && found->second.modified == *modified)
-        return found->second.image;
+    if (auto remembered = m_decoded.find(*path, *modified))
+        return remembered;
     auto image = gfx::Image::decodeFile(*path);
-    if (image)
-        m_decoded[*path] = Remembered{*modified, image};
+    if (!image || !isIconSized(*image))
+        return nullptr;
+    m_decoded.insert(*path, *modified, image);
     return image;
 }

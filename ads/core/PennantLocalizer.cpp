@@ -16,6 +16,16 @@ namespace {
 // String tables are a few kilobytes; anything far larger is not a table.
 constexpr std::size_t MaxTableBytes = 1024 * 1024;
 
+// The table in a file's bytes: a property list whose top level is a dictionary.
+std::optional<core::Dictionary> readTable(const core::Data& data) {
+    if (data.size() > MaxTableBytes)
+        return std::nullopt;
+    auto table = core::PropertyList::read(data);
+    if (!table || !table->isDictionary())
+        return std::nullopt;
+    return table->dictionary();
+}
+
 } // namespace
 
 PennantLocalizer& PennantLocalizer::sharedLocalizer() {
@@ -74,11 +84,9 @@ void PennantLocalizer::loadStrings() {
     const auto path = stringsPathForLanguage(m_preferredLanguage);
     if (!path)
         return;
-    const auto data = core::FileSystem::readFile(*path);
-    if (!data || data->size() > MaxTableBytes)
-        return;
-    if (auto table = core::PropertyList::read(*data); table && table->isDictionary())
-        m_strings = table->dictionary();
+    if (const auto data = core::FileSystem::readFile(*path))
+        if (auto table = readTable(*data))
+            m_strings = std::move(*table);
 }
 
 std::string PennantLocalizer::localizedStringForKey(std::string_view key) {
@@ -104,15 +112,22 @@ void PennantLocalizer::downloadResourcesIfNecessary() {
 }
 
 void PennantLocalizer::downloadDidSucceed(PennantURLDownload& download) {
-    if (const auto path = stringsPathForLanguage(download.identifier().value_or("")))
-        core::FileSystem::writeAtomically(*path, download.data());
+    // A body that does not read as a table, or holds no entry at all (cut short, an error page
+    // sent as 200), is not kept: the file would stand for the table for good. The next launch
+    // asks again.
+    if (const auto table = readTable(download.data()); table && !table->empty())
+        if (const auto path = stringsPathForLanguage(download.identifier().value_or("")))
+            core::FileSystem::writeAtomically(*path, download.data());
     release(download);
 }
 
 void PennantLocalizer::downloadDidFail(PennantURLDownload& download) {
-    // The server has no table for this language: remember that with an empty file, so it is not
-    // asked again and every lookup falls back to its key. Other failures may pass; try next time.
-    if (download.error() && download.error()->code == PennantURLDownload::HTTPError)
+    // The server says it has no table for this language (4xx): remember that with an empty file,
+    // so it is not asked again and every lookup falls back to its key. A server error (5xx) or a
+    // failed transfer may pass; the next launch tries again.
+    const int status = download.statusCode();
+    if (download.error() && download.error()->code == PennantURLDownload::HTTPError && status >= 400 &&
+        status < 500)
         if (const auto path = stringsPathForLanguage(download.identifier().value_or("")))
             core::FileSystem::writeAtomically(*path, core::Data());
     release(download);

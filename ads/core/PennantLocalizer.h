@@ -2,10 +2,12 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PennantURLDownload;
 
@@ -13,7 +15,9 @@ class PennantURLDownload;
 // also the answer whenever no translation is at hand. The table of the preferred language is
 // downloaded once from the static-content host into the caches directory
 // ("pennant/localization_cache/20090609/<language>.strings") and read on the first lookup; it is
-// read at most once per process, so a table that arrives later is used from the next launch.
+// read at most once per process, so a table that arrives later is used from the next launch. Only
+// a body that reads as a table with entries is kept; a 4xx answer keeps an empty file (no table for that
+// language), while a 5xx answer or a failed transfer keeps nothing, so the next launch asks again.
 // One instance per process, never destroyed. Main thread only.
 class PennantLocalizer : public std::enable_shared_from_this<PennantLocalizer> {
 public:
@@ -32,6 +36,9 @@ public:
     // The address the table of a language is fetched from.
     std::string downloadURLForLanguage(std::string_view language) const;
     void loadStrings();
+
+    // Table downloads started and not yet ended.
+    std::size_t downloadsInFlight() const noexcept { return m_downloads.size(); }
 
     void downloadDidSucceed(PennantURLDownload& download);
     void downloadDidFail(PennantURLDownload& download);

@@ -106,6 +106,7 @@ void PennantURLDownload::loadContentsOfURLAtString(std::optional<std::string_vie
     ++m_generation;
     stopTransfer();
     m_data = core::Data();
+    m_statusCode = 0;
     if (!url) {
         m_targetURL.clear();
         failLater(InvalidURL);
@@ -134,6 +135,7 @@ void PennantURLDownload::loadContentsOfURLAtString(std::optional<std::string_vie
     handlers.onResponse = [self, generation](const net::Response& response) {
         if (self->m_generation != generation || response.status < 400)
             return;
+        self->m_statusCode = response.status;
         // An error page's body is of no interest: stop reading it.
         self->stopTransfer();
         self->finish(false, core::Error(ErrorDomain, HTTPError));
@@ -142,6 +144,7 @@ void PennantURLDownload::loadContentsOfURLAtString(std::optional<std::string_vie
         if (self->m_generation != generation)
             return;
         self->m_activeConnection.reset();
+        self->m_statusCode = result.status;
         if (!result.ok()) {
             self->finish(false, core::Error(ErrorDomain, codeFor(result.error)));
         } else if (result.status >= 400) {

@@ -57,6 +57,8 @@ public:
     const core::Data& data() const noexcept { return m_data; }
     const std::optional<core::Error>& error() const noexcept { return m_error; }
     const std::string& targetURL() const noexcept { return m_targetURL; }
+    // The HTTP status of the last answer (0 before one arrives or when there was none).
+    int statusCode() const noexcept { return m_statusCode; }
 
     // A GET.
     void loadContentsOfURLAtString(std::optional<std::string_view> url);
@@ -90,6 +92,7 @@ private:
     std::string m_targetURL;
     std::size_t m_maxBodyBytes = DefaultMaxBodyBytes;
     bool m_mayResend = true;
+    int m_statusCode = 0;
     // Bumped by every start and cancel, so a failure queued for an earlier start is dropped.
     unsigned m_generation = 0;
 };

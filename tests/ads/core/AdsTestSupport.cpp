@@ -54,6 +54,11 @@ bool runUntil(const std::function<bool()>& done, double seconds) {
     return core::RunLoop::main().runUntil(done, seconds);
 }
 
+void runReadyWork() {
+    for (int i = 0; i < 1000 && core::RunLoop::main().iterate(false); ++i) {
+    }
+}
+
 } // namespace ads_test
 
 #include "platform/foundation/PercentEscaping.h"

@@ -37,4 +37,7 @@ struct DownloadOwner {
 // Runs the main loop until `done` or ten real seconds pass.
 bool runUntil(const std::function<bool()>& done, double seconds = 10);
 
+// Runs what the main loop has ready now (queued calls, finished reads), never waiting for more.
+void runReadyWork();
+
 } // namespace ads_test

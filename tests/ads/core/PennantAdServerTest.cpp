@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         server->faults().clear();
-        RunLoop::main().runFor(0.05);
+        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         RunLoop::main().useRealClock();
         PennantConfiguration::shared().setAdServer(std::nullopt);
         PennantDevice::overrideUniqueIdentifier(std::nullopt);
@@ -52,7 +52,7 @@ protected:
         const auto before = controller->events.size();
         ad->request();
         EXPECT_TRUE(ads_test::runUntil([&] { return controller->events.size() > before; }));
-        RunLoop::main().runFor(0.05);
+        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         EXPECT_EQ(controller->events.size(), before + 1);
         return ad;
     }
@@ -188,7 +188,7 @@ TEST_F(PennantAdServerTest, ASlowServerTimesOutOnTheRunLoopClock) {
     ad->request();
     // The server logs a request only once it answers: wait for the ad to be waiting instead.
     ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::WaitingForAnswer; }));
-    RunLoop::main().runFor(0.2);
+    ads_test::runReadyWork();
     EXPECT_TRUE(controller->events.empty());
     RunLoop::main().advance(61);
     ASSERT_TRUE(ads_test::runUntil([&] { return !controller->events.empty(); }));
@@ -206,8 +206,8 @@ TEST_F(PennantAdServerTest, ImpressionPixelsOfABannerFireOnce) {
     ASSERT_TRUE(banner->accountingPixelUrl());
     banner->loadAccountingPixel();
     banner->loadAccountingPixel();
-    ASSERT_TRUE(ads_test::runUntil([&] { return events("pixel").size() >= 2; }));
-    RunLoop::main().runFor(0.1);
+    // Idle: both pixel transfers have ended, so each was answered (and logged) by the server.
+    ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
     const auto pixels = events("pixel");
     ASSERT_EQ(pixels.size(), 2u);
     std::set<std::string> paths{pixels[0]["path"], pixels[1]["path"]};

@@ -1,4 +1,5 @@
 #include "ads/core/PennantAd.h"
+#include "ads/core/PennantAnswerDecoder.h"
 #include "ads/core/PennantAppData.h"
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
@@ -8,6 +9,7 @@
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
 #include "ads/core/PennantServerNotice.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
 #include <set>
 
@@ -49,7 +52,7 @@ protected:
         PennantConfiguration::shared().setAdServer(std::nullopt);
         PennantDevice::overrideUniqueIdentifier(std::nullopt);
         PennantFlexAdFactory::install(nullptr);
-        RunLoop::main().runFor(0.02);
+        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         RunLoop::main().useRealClock();
     }
 
@@ -61,7 +64,7 @@ protected:
         const auto before = controller->events.size();
         ad->request();
         EXPECT_TRUE(ads_test::runUntil([&] { return controller->events.size() > before; }));
-        RunLoop::main().runFor(0.05);
+        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         EXPECT_EQ(controller->events.size(), before + 1);
         return ad;
     }
@@ -224,7 +227,7 @@ TEST_F(PennantAdTest, BrowserIconsAreFetchedOnceThenServedFromTheCache) {
     const auto before = server.received().size();
     second->request();
     second->requestAdFromServer();
-    RunLoop::main().runFor(0.1);
+    EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
     EXPECT_EQ(server.received().size(), before);
 }
 
@@ -383,6 +386,106 @@ TEST_F(PennantAdTest, BrowserIconThatIsNotAnImageFailsTheAd) {
     EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache("forward"));
 }
 
+TEST_F(PennantAdTest, IconNameIsOnePathSegmentOfTheIconAddress) {
+    const struct {
+        const char* name;
+        const char* path; // where the icon is asked for, as the server decodes it
+    } cases[] = {
+        {"a b?c#d@e", "/static/iphone/img/a b?c#d@e.png"},
+        {"..", "/static/iphone/img/...png"},
+        {"%2F", "/static/iphone/img/%2F.png"},
+    };
+    for (const auto& c : cases) {
+        server.route(c.path, Reply::text(ads_test::pngBytes(16, 16)));
+        answer = R"({"text":"t","6":"url","jsonp_url":"j","204":"/pic.png","18":")" + std::string(c.name) +
+                 R"("})";
+        auto ad = load();
+        EXPECT_EQ(server.countReceived(c.path), 1u) << c.name;
+        EXPECT_EQ(controller->events.back(), "load") << c.name;
+        ASSERT_TRUE(ad->actionImage()) << c.name;
+        EXPECT_EQ(ad->actionImage()->size(), gfx::Size(16, 16)) << c.name;
+    }
+
+    // Names that climb out of the folder: the HTTP server refuses a path with ".." in it, so the
+    // ad fails; it never takes another folder's picture as its icon.
+    for (const char* name : {"../browser/back", "x/../../browser/back"}) {
+        answer =
+            R"({"text":"t","6":"url","jsonp_url":"j","204":"/pic.png","18":")" + std::string(name) + R"("})";
+        load();
+        EXPECT_EQ(controller->events.back(), "fail") << name;
+    }
+    EXPECT_EQ(server.countReceived("/static/iphone/browser/back.png"), 1u); // the browser's own fetch
+    for (const auto& r : server.received())
+        EXPECT_TRUE(r.path == "/ad_source.php" || r.path == "/pic.png" ||
+                    r.path.starts_with("/static/iphone/"))
+            << r.path;
+}
+
+TEST_F(PennantAdTest, IconsFarLargerThanTheyAreDrawnFailTheAdAndAreNotKept) {
+    constexpr int largest = PennantImageCache::MaxIconDimension;
+    server.route("/static/iphone/img/largest.png", Reply::text(ads_test::pngBytes(largest, largest)));
+    server.route("/static/iphone/img/wide.png", Reply::text(ads_test::pngBytes(largest + 1, 1)));
+    server.route("/static/iphone/img/tall.png", Reply::text(ads_test::pngBytes(1, largest + 1)));
+    const auto answerFor = [](const char* icon) {
+        return R"({"text":"t","6":"url","jsonp_url":"j","204":"/pic.png","18":")" + std::string(icon) +
+               R"("})";
+    };
+    answer = answerFor("largest");
+    auto ad = load();
+    EXPECT_EQ(controller->events.back(), "load");
+    EXPECT_TRUE(PennantImageCache::sharedCache().imageIsInCache("largest"));
+    for (const char* icon : {"wide", "tall"}) {
+        answer = answerFor(icon);
+        ad = load();
+        EXPECT_EQ(controller->events.back(), "fail") << icon;
+        EXPECT_FALSE(ad->actionImage()) << icon;
+        EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache(icon)) << icon;
+    }
+
+    // A browser icon likewise: the ad fails before its request.
+    server.route("/static/iphone/browser/forward.png", Reply::text(ads_test::pngBytes(largest + 1, 8)));
+    const auto requests = server.countReceived("/ad_source.php");
+    ASSERT_TRUE(core::FileSystem::remove(*PennantImageCache::sharedCache().pathForName("forward")));
+    load();
+    EXPECT_EQ(controller->events.back(), "fail");
+    EXPECT_EQ(server.countReceived("/ad_source.php"), requests);
+    EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache("forward"));
+}
+
+TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
+    auto ad = PennantAd::create();
+    ad->setDelegate(host);
+    ad->setAdDelegate(controller);
+    ad->request();
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::FetchingImages; }));
+
+    // Hold the decoding worker: the picture and the icon arrive, and wait their turn there while
+    // the main loop goes on.
+    struct Gate {
+        std::promise<void> promise;
+        bool open = false;
+        void release() {
+            if (!std::exchange(open, true))
+                promise.set_value();
+        }
+        ~Gate() { release(); }
+    } gate;
+    PennantAnswerDecoder::perform([held = gate.promise.get_future().share()] {
+        held.wait();
+        return std::function<void()>();
+    });
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->activeDownloadCount() == 0; }));
+    EXPECT_EQ(server.countReceived("/pic.png"), 1u);
+    EXPECT_EQ(ad->state(), PennantAd::FetchingImages);
+    EXPECT_TRUE(controller->events.empty());
+
+    gate.release();
+    ASSERT_TRUE(ads_test::runUntil([&] { return !controller->events.empty(); }));
+    EXPECT_EQ(controller->events, std::vector<std::string>{"load"});
+    ASSERT_TRUE(ad->userImage());
+    EXPECT_EQ(ad->userImage()->size(), gfx::Size(32, 32));
+}
+
 TEST_F(PennantAdTest, RequestTimesOutOnTheRunLoopClock) {
     server.route("/ad_source.php", Reply::hanging());
     RunLoop::main().useManualClock(2'000'000);
@@ -420,9 +523,7 @@ TEST_F(PennantAdTest, ImpressionPixelsFireOnceAndKeepTheAdAlive) {
     EXPECT_TRUE(ad->accountingPixelLoaded());
     ad.reset();
     EXPECT_FALSE(weak.expired()); // the pixels hold it until they end
-    ASSERT_TRUE(ads_test::runUntil(
-        [&] { return server.countReceived("/track") > 0 && server.countReceived("/cpm") > 0; }));
-    RunLoop::main().runFor(0.1);
+    ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
     EXPECT_EQ(server.countReceived("/cpm"), 1u);
     EXPECT_EQ(server.countReceived("/track"), 1u);
     EXPECT_TRUE(weak.expired());
@@ -432,7 +533,7 @@ TEST_F(PennantAdTest, ImpressionPixelsFireOnceAndKeepTheAdAlive) {
     auto quiet = load();
     EXPECT_FALSE(quiet->accountingPixelUrl());
     quiet->loadAccountingPixel();
-    RunLoop::main().runFor(0.1);
+    EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
     EXPECT_EQ(server.countReceived("/cpm"), 1u);
 }
 
@@ -462,7 +563,8 @@ TEST_F(PennantAdTest, AdReleasedWhileLoadingCallsNobody) {
     ad->request();
     ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived("/ad_source.php") > 0; }));
     ad.reset();
-    RunLoop::main().runFor(0.1);
+    // Idle means the hanging transfer was cancelled with the ad, not merely left unanswered.
+    EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
     EXPECT_TRUE(controller->events.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantCacheName.h"
+#include "ads/core/PennantDecodedImages.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -120,6 +121,50 @@ TEST_F(PennantImageCacheTest, StoresPngWhateverTheSourceFormatAndNeverLeavesItsD
     ASSERT_TRUE(FileSystem::writeAtomically(*cache().pathForName("junk"), core::Data::fromString("junk")));
     EXPECT_TRUE(cache().imageIsInCache("junk"));
     EXPECT_FALSE(cache().fetchImageNamed("junk"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PennantImageCacheTest, DecodedImagesStayWithinTheirBudgetLeastRecentlyUsedFirst) {
+    constexpr int side = PennantImageCache::MaxIconDimension;
+    const std::size_t each = PennantDecodedImages::bytesOf(*gfx::Image::create(gfx::Size(side, side)));
+    const std::size_t fit = PennantImageCache::MaxRememberedBytes / each;
+    ASSERT_GE(fit, 4u);
+    // Twice as many icons as the budget holds, each fetched once in order.
+    std::vector<std::shared_ptr<gfx::Image>> first;
+    for (std::size_t i = 0; i < 2 * fit; ++i) {
+        cache().storeImage(*gfx::Image::create(gfx::Size(side, side)), "icon" + std::to_string(i));
+        first.push_back(cache().fetchImageNamed("icon" + std::to_string(i)));
+        ASSERT_TRUE(first.back());
+        EXPECT_LE(cache().rememberedBytes(), PennantImageCache::MaxRememberedBytes);
+    }
+    first.clear(); // only the cache holds them now
+    const auto last = "icon" + std::to_string(2 * fit - 1);
+    const auto kept = cache().fetchImageNamed(last);
+    EXPECT_EQ(cache().fetchImageNamed(last), kept);
+    EXPECT_EQ(cache().rememberedBytes(), fit * each);
+
+    // Using the oldest again brings it back and pushes out the least recently used, not `last`.
+    EXPECT_TRUE(cache().fetchImageNamed("icon0"));
+    EXPECT_EQ(cache().rememberedBytes(), fit * each);
+    EXPECT_EQ(cache().fetchImageNamed(last), kept);
+}
+
+TEST_F(PennantImageCacheTest, PicturesFarLargerThanAnIconAreNeitherStoredNorRead) {
+    constexpr int largest = PennantImageCache::MaxIconDimension;
+    cache().storeImage(*gfx::Image::create(gfx::Size(largest + 1, 2)), "wide");
+    EXPECT_FALSE(FileSystem::exists(*cache().pathForName("wide")));
+    cache().storeImage(*gfx::Image::create(gfx::Size(largest, largest)), "largest");
+    EXPECT_TRUE(cache().fetchImageNamed("largest"));
+
+    // Put there by something else: not read back, not remembered.
+    ASSERT_TRUE(FileSystem::writeAtomically(*cache().pathForName("tall"),
+                                            gfx::Image::create(gfx::Size(2, largest + 1))->encodePng()));
+    const auto before = cache().rememberedBytes();
+    EXPECT_FALSE(cache().fetchImageNamed("tall"));
+    EXPECT_EQ(cache().rememberedBytes(), before);
 }
 
 } // namespace

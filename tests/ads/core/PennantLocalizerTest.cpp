@@ -1,5 +1,6 @@
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantURLDownload.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/ads/core/AdsTestSupport.h"
@@ -27,15 +28,17 @@ protected:
     }
     void TearDown() override {
         PennantConfiguration::shared().setAdServer(std::nullopt);
-        RunLoop::main().runFor(0.02);
+        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
     }
     static PennantLocalizer& localizer() { return PennantLocalizer::sharedLocalizer(); }
-    // Starts the download and waits until the server has answered and the outcome is handled.
+    // Starts the download (if the file is missing) and waits until its outcome is handled.
     void download() {
-        const auto before = server.countReceived(tablePath);
         localizer().downloadResourcesIfNecessary();
-        ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived(tablePath) > before; }));
-        RunLoop::main().runFor(0.1);
+        waitForDownloads();
+    }
+    void waitForDownloads() {
+        ASSERT_TRUE(ads_test::runUntil([] { return localizer().downloadsInFlight() == 0; }));
+        ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
     }
 
     TestServer server;
@@ -68,29 +71,67 @@ TEST_F(PennantLocalizerTest, DownloadsOnceAndATableArrivingAfterTheFirstLookupWa
     EXPECT_EQ(FileSystem::readFile(file)->toString(), GermanTable);
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel");
 
-    localizer().downloadResourcesIfNecessary(); // the file exists now: nothing to fetch
-    RunLoop::main().runFor(0.1);
+    download(); // the file exists now: nothing to fetch
     EXPECT_EQ(server.countReceived(tablePath), 1u);
 
     localizer().resetForTesting();
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Abbrechen");
 }
 
-TEST_F(PennantLocalizerTest, HttpErrorLeavesAnEmptyFileOtherFailuresLeaveNone) {
+TEST_F(PennantLocalizerTest, OnlyAReadableTableOrAClientErrorLeavesAFile) {
+    // Only the table itself, or the server saying it has none (4xx, remembered as an empty file),
+    // settles the language for good; anything that may be a passing fault leaves no file, so the
+    // next launch asks again.
+    const struct {
+        const char* name;
+        Reply reply;
+        std::optional<std::string> file; // the file's content afterwards, if any
+    } cases[] = {
+        {"table", Reply::text(GermanTable), std::string(GermanTable)},
+        {"404", Reply::text("missing", 404), std::string()},
+        {"410", Reply::text("gone", 410), std::string()},
+        {"503", Reply::text("busy", 503), std::nullopt},
+        {"500 carrying a table", Reply::text(GermanTable, 500), std::nullopt},
+        {"cut short", Reply::text("\"Cancel\" = \"Abbre"), std::nullopt},
+        {"garbage", Reply::text("<html><body>Service Unavailable"), std::nullopt},
+        {"not text", Reply::text(std::string("\xff\xfe\x00\xd8\x01", 5)), std::nullopt},
+        {"empty", Reply::text(""), std::nullopt},
+        {"no entries", Reply::text("/* nothing */"), std::nullopt},
+        {"another kind", Reply::text("<plist><array><string>x</string></array></plist>"), std::nullopt},
+        {"over the size of any table", Reply::text(std::string(1024 * 1024 + 1, ' ')), std::nullopt},
+        {"cut off mid-body", Reply::stalling(GermanTable), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FileSystem::remove(file);
+        server.route(tablePath, c.reply);
+        const auto before = server.countReceived(tablePath);
+        if (c.reply.stall) {
+            // The transfer stalls; its time-out ends it on the run loop's clock.
+            RunLoop::main().useManualClock();
+            localizer().downloadResourcesIfNecessary();
+            ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived(tablePath) > before; }));
+            RunLoop::main().advance(PennantURLDownload::TimeoutSeconds + 1);
+            waitForDownloads();
+            RunLoop::main().useRealClock();
+        } else {
+            download();
+        }
+        EXPECT_EQ(server.countReceived(tablePath), before + 1) << c.name;
+        const auto content = FileSystem::readFile(file);
+        EXPECT_EQ(content ? std::optional(content->toString()) : std::nullopt, c.file) << c.name;
+        server.route(tablePath, Reply::text("missing", 404));
+        download(); // the next launch
+        EXPECT_EQ(server.countReceived(tablePath), before + (c.file ? 1 : 2)) << c.name;
+    }
+
+    // A refused connection leaves no file either.
+    FileSystem::remove(file);
     PennantConfiguration::shared().setAdServer("http://127.0.0.1:" +
                                                std::to_string(TestServer::unusedPort()));
     localizer().downloadResourcesIfNecessary();
-    RunLoop::main().runFor(0.3);
+    EXPECT_EQ(localizer().downloadsInFlight(), 1u);
+    waitForDownloads();
     EXPECT_FALSE(FileSystem::exists(file));
-
-    PennantConfiguration::shared().setAdServer(server.url(""));
-    server.route(tablePath, Reply::text("missing", 404));
-    download();
-    ASSERT_TRUE(FileSystem::exists(file));
-    EXPECT_TRUE(FileSystem::readFile(file)->empty());
-    localizer().downloadResourcesIfNecessary();
-    RunLoop::main().runFor(0.1);
-    EXPECT_EQ(server.countReceived(tablePath), 1u);
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel");
 }
 

@@ -18,12 +18,12 @@ protected:
     void SetUp() override { RunLoop::main().useRealClock(); }
     void TearDown() override {
         PennantDevice::overrideUniqueIdentifier(std::nullopt);
-        RunLoop::main().runFor(0.02);
+        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         RunLoop::main().useRealClock();
     }
 
-    // Starts a download of `url`, waits for its outcome and a little longer (a second callback
-    // would show), and checks there was exactly one.
+    // Starts a download of `url`, waits for its outcome and then until nothing is pending (a
+    // second callback would show), and checks there was exactly one.
     std::shared_ptr<DownloadOwner> fetch(std::optional<std::string> url,
                                          std::optional<core::Data> body = std::nullopt,
                                          std::size_t cap = PennantURLDownload::DefaultMaxBodyBytes) {
@@ -32,7 +32,7 @@ protected:
         download->setMaxBodyBytes(cap);
         download->loadContentsOfURLAtString(url, std::move(body));
         EXPECT_TRUE(ads_test::runUntil([&] { return !owner->calls.empty(); }));
-        RunLoop::main().runFor(0.05);
+        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         EXPECT_EQ(owner->calls.size(), 1u);
         return owner;
     }
@@ -163,7 +163,7 @@ TEST_F(PennantURLDownloadTest, TimesOutAfterSixtySecondsOfTheRunLoopClock) {
     download->loadContentsOfURLAtString(server.url("/hang"));
     ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived("/hang") > 0; }));
     RunLoop::main().advance(59);
-    RunLoop::main().runFor(0.05);
+    ads_test::runReadyWork();
     EXPECT_TRUE(owner->calls.empty());
     RunLoop::main().advance(1.5);
     ASSERT_TRUE(ads_test::runUntil([&] { return !owner->calls.empty(); }));
@@ -191,8 +191,9 @@ TEST_F(PennantURLDownloadTest, CancelledOrOrphanedDownloadsCallNobody) {
         orphan->setFailureSelector([calls](PennantURLDownload&) { ++*calls; });
         orphan->loadContentsOfURLAtString(server.url("/ok"));
     }
-    ASSERT_TRUE(ads_test::runUntil([&] { return server.countReceived("/ok") > 0; }));
-    RunLoop::main().runFor(0.2);
+    // Idle: the cancelled transfer is gone and the orphan's answer has been dealt with.
+    ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
+    EXPECT_EQ(server.countReceived("/ok"), 1u);
     EXPECT_TRUE(owner->calls.empty());
     EXPECT_EQ(*calls, 0);
 
@@ -202,7 +203,7 @@ TEST_F(PennantURLDownloadTest, CancelledOrOrphanedDownloadsCallNobody) {
     download->loadContentsOfURLAtString(server.url("/slow"));
     download->loadContentsOfURLAtString(server.url("/ok"));
     ASSERT_TRUE(ads_test::runUntil([&] { return !restarted->calls.empty(); }));
-    RunLoop::main().runFor(0.1);
+    ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
     EXPECT_EQ(restarted->calls, std::vector<std::string>{"success"});
 }
 

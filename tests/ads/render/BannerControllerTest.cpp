@@ -91,7 +91,7 @@ TEST_F(BannerController, ImageBannersStayButMoveTheStamp) {
     advance(31);
     banner->requestFreshAd();
     EXPECT_GT(controller().lastRequestForFreshAd()->secondsSince1970(), stamp->secondsSince1970());
-    core::RunLoop::main().runFor(0.2);
+    ASSERT_TRUE(core::RunLoop::main().runUntilIdle(10));
     EXPECT_EQ(network.adRequests(), 1u);
     EXPECT_EQ(controller().loadingAd(), nullptr);
 }

@@ -79,8 +79,7 @@ TEST_F(TextBannerRender, ImageBannerIsThePictureAndFiresItsPixelOnce) {
     ASSERT_TRUE(picture);
     expectMatchesReference(*picture, "image-banner");
     ui::Compositor::shared().renderView(*banner);  // drawn again
-    banner_test::runUntil([&] { return network.pixelRequests() > 0; });
-    core::RunLoop::main().runFor(0.1);
+    ASSERT_TRUE(core::RunLoop::main().runUntilIdle(10));
     EXPECT_EQ(network.pixelRequests(), 1u);
 }
 
