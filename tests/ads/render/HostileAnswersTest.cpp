@@ -57,7 +57,22 @@ struct Case {
     // as it is told exactly once.
     std::optional<bool> loads;
     std::string stall; // a path whose answer stalls mid-body, ended by the time-out
+    bool labelFromTable = false; // the table reads, so its odd label is kept
 };
+
+// One letter followed by `count` combining acute accents, as UTF-8.
+std::string accentPile(std::size_t count) {
+    std::string text = "a";
+    for (std::size_t i = 0; i < count; ++i)
+        text += "\xcc\x81";
+    return text;
+}
+
+// A picture that only an SVG loader would take, and an icon only the XPM loader would.
+const std::string kSvg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000">)svg"
+                         R"svg(<filter id="f"><feGaussianBlur stdDeviation="9999"/></filter>)svg"
+                         R"svg(<rect width="100%" height="100%" filter="url(#f)"/></svg>)svg";
+const std::string kXpm = "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"  c #000000\", \" \"};\n";
 
 class HostileAnswers : public ::testing::Test {
 protected:
@@ -125,6 +140,9 @@ TEST_F(HostileAnswers, EveryAnswerEndsOnceAndStaysWithinItsCaps) {
          false},
         {"answer with NUL bytes", std::string("{\"text\":\"a\0b\",\0", 15), {}, false},
         {"text of 2000 characters", textAd("url", std::string(2000, 'W')), {}, true},
+        {"text of a letter and 100000 accents", textAd("url", accentPile(100000)), {}, true},
+        {"picture as SVG", imageBanner("/svg"), {{"/svg", Reply::text(kSvg)}}, false},
+        {"icon as XPM", textAd("xpm"), {{kIconPath + "xpm.png", Reply::text(kXpm)}}, false},
         // String tables (the ad itself is fine).
         {"table answering 503", textAd("url"), {{kTable, Reply::text("busy", 503)}}, true},
         {"table of garbage", textAd("url"), {{kTable, Reply::text("<html><body>oops")}}, true},
@@ -134,6 +152,12 @@ TEST_F(HostileAnswers, EveryAnswerEndsOnceAndStaysWithinItsCaps) {
          {{kTable, Reply::text("/*" + std::string(1024 * 1024, '*') + "*/")}},
          true},
         {"table stalling mid-body", textAd("url"), {{kTable, Reply::stalling("\"\" = \"ads")}}, true, kTable},
+        {"label of a letter and 100000 accents",
+         textAd("url"),
+         {{kTable, Reply::text("\"\" = \"" + accentPile(100000) + "\";")}},
+         true,
+         "",
+         true},
     };
 
     for (const auto& c : cases) {
@@ -193,7 +217,9 @@ TEST_F(HostileAnswers, EveryAnswerEndsOnceAndStaysWithinItsCaps) {
         }
         localizer.resetForTesting(); // the next launch reads what was kept
         const auto label = localizer.localizedStringForKey("");
-        EXPECT_TRUE(label.empty() || label == "ads by Pennant") << label;
+        if (!c.labelFromTable)
+            EXPECT_TRUE(label.empty() || label == "ads by Pennant") << label;
+        EXPECT_TRUE(ui::Compositor::shared().renderView(*banner)); // and it draws with that label
 
         banner.reset();
         loop.cancelAllTimers();
