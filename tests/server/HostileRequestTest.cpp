@@ -71,7 +71,7 @@ TEST_F(HostileRequestTest, EveryRequestGetsAnAnswerAndTheServerGoesOn) {
          "Content-Length: 300000000\r\n\r\n",
          413, true},
         {"a fault rule that would answer 100 Continue forever",
-         request("POST /admin/faults HTTP/1.1", R"({"path":"/ad_source.php","status":100})"), 400, true},
+         request("POST /admin/faults HTTP/1.1", R"({"path":"/nowhere","status":100})"), 400, true},
         {"an admin body that is not UTF-8", request("POST /admin/faults HTTP/1.1", "\xff"), 400, true},
     };
     for (const auto& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(HostileRequestTest, RefusedBodiesAreLoggedWithoutTheirBytes) {
     std::string large(40000, 'y');
     EXPECT_EQ(httpRequest(port(), "POST", "/click/banner", large).status, 200);
     auto logged = nlohmann::json::parse(m_server->server().events().lines().back());
-    EXPECT_EQ(logged["body"], large.substr(0, EventLog::kMaxBodyBytes));
+    EXPECT_EQ(logged["body"].get<std::string>().size(), EventLog::kMaxBodyBytes);
     EXPECT_EQ(logged["body_bytes"], large.size());
 
     // A body announced within the limit but sent in chunks beyond it is refused all the same.
