@@ -61,8 +61,7 @@ bool saneHost(const std::string& host) {
 
 AdServer::AdServer(ServerConfig config)
     : m_config(std::move(config)), m_router(Catalog::load(m_config.catalog)), m_events(m_config.eventLog) {
-    for (const auto& rule : m_config.faults)
-        m_faults.add(rule);
+    m_faults.addAll(m_config.faults);
 }
 
 AdServer::~AdServer() {
@@ -351,13 +350,12 @@ ServerResponse AdServer::admin(const ServerRequest& request) {
                 } else {
                     rules.push_back(FaultRule::fromJson(body));
                 }
+                m_faults.addAll(std::move(rules));
             } catch (const std::invalid_argument& e) {
                 auto response = ServerResponse::json(400, nlohmann::json{{"error", e.what()}}, "admin");
                 response.note = e.what();
                 return response;
             }
-            for (auto& rule : rules)
-                m_faults.add(std::move(rule));
             return faultList();
         }
         auto response = ServerResponse::text(405, "use GET, POST or DELETE\n", "admin");

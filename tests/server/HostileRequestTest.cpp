@@ -88,6 +88,11 @@ TEST_F(HostileRequestTest, EveryRequestGetsAnAnswerAndTheServerGoesOn) {
         }
     }
 
+    // A request head over libsoup's limit (64 KiB) has its connection closed unanswered.
+    auto longHead =
+        httpRaw(port(), request("GET /ad_source.php?s=pub&x=" + std::string(100000, 'a') + " HTTP/1.1"));
+    EXPECT_FALSE(longHead.gotResponse);
+
     EXPECT_NE(httpGet(port(), "/click/%ff").body.find(kReplacement), std::string::npos)
         << "the byte shows as a replacement character";
     EXPECT_EQ(httpGet(port(), "/ad_source.php?s=pub").status, 200);

@@ -1,5 +1,6 @@
 // The server's small parts, without sockets.
 #include "server/EventLog.h"
+#include "server/FaultInjector.h"
 #include "server/FaultRule.h"
 #include "server/Placeholders.h"
 #include "server/QueryString.h"
@@ -211,4 +212,18 @@ TEST(EventLogTest, KeepsOnlyTheNewestLinesWithinItsLimits) {
     EventLog tiny("", {100, 10});
     tiny.append({{"n", 1}, {"body", std::string(300, 'x')}});
     EXPECT_EQ(tiny.lines().size(), 1u);
+}
+
+TEST(FaultInjectorTest, HoldsABoundedNumberOfRulesAndAddsAllOrNone) {
+    FaultInjector faults;
+    std::vector<FaultRule> many(FaultInjector::kMaxRules - 1, FaultRule::fromSpec("/a:drop"));
+    faults.addAll(many);
+    EXPECT_THROW(faults.addAll({FaultRule::fromSpec("/b:drop"), FaultRule::fromSpec("/c:drop")}),
+                 std::invalid_argument);
+    EXPECT_EQ(faults.rules().size(), FaultInjector::kMaxRules - 1) << "none of a refused list is added";
+    faults.add(FaultRule::fromSpec("/b:drop"));
+    EXPECT_THROW(faults.add(FaultRule::fromSpec("/c:drop")), std::invalid_argument);
+    faults.clear();
+    faults.add(FaultRule::fromSpec("/c:drop"));
+    EXPECT_EQ(faults.rules().size(), 1u);
 }
