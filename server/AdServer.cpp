@@ -1,6 +1,7 @@
 #include "server/AdServer.h"
 
 #include "server/QueryString.h"
+#include "server/RequestBody.h"
 
 #include <ctime>
 #include <libsoup/soup.h>
@@ -19,6 +20,8 @@ struct AdServer::Pending {
 };
 
 namespace {
+
+constexpr const char* kBodyKey = "pelmo-request-body";
 
 std::string isoTime(int64_t microseconds) {
     time_t seconds = static_cast<time_t>(microseconds / 1000000);
@@ -58,8 +61,7 @@ bool saneHost(const std::string& host) {
 
 AdServer::AdServer(ServerConfig config)
     : m_config(std::move(config)), m_router(Catalog::load(m_config.catalog)), m_events(m_config.eventLog) {
-    for (const auto& rule : m_config.faults)
-        m_faults.add(rule);
+    m_faults.addAll(m_config.faults);
 }
 
 AdServer::~AdServer() {
@@ -90,6 +92,7 @@ void AdServer::listen() {
 
     m_context = g_main_context_ref_thread_default();
     m_server = soup_server_new("server-header", "pennant-adserver ", nullptr);
+    soup_server_add_early_handler(m_server, nullptr, &AdServer::onHeaders, this, nullptr);
     soup_server_add_handler(m_server, nullptr, &AdServer::onRequest, this, nullptr);
     GError* error = nullptr;
     bool ok = soup_server_listen(m_server, socketAddress, static_cast<SoupServerListenOptions>(0), &error);
@@ -111,6 +114,43 @@ std::string AdServer::url() const {
     return "http://" + (ipv6 ? "[" + m_config.bind + "]" : m_config.bind) + ":" + std::to_string(m_port);
 }
 
+void AdServer::onHeaders(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, void* data) {
+    // libsoup would gather the whole body in memory; the body is kept here instead, up to the
+    // limit.
+    auto* self = static_cast<AdServer*>(data);
+    auto* body = new RequestBody(self->m_config.maxBodyBytes);
+    g_object_set_data_full(G_OBJECT(message), kBodyKey, body,
+                           [](gpointer body) { delete static_cast<RequestBody*>(body); });
+    soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+    g_signal_connect(message, "got-chunk", G_CALLBACK(+[](SoupServerMessage*, GBytes* chunk, gpointer body) {
+                         gsize size = 0;
+                         const void* bytes = g_bytes_get_data(chunk, &size);
+                         static_cast<RequestBody*>(body)->append(static_cast<const char*>(bytes), size);
+                     }),
+                     body);
+
+    // A body announced too large is refused before it comes: a client that waits for leave to
+    // send ("Expect: 100-continue") sends nothing, any other has what it sends read and dropped.
+    SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+    if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH)
+        return;
+    goffset length = soup_message_headers_get_content_length(headers);
+    if (length < 0 || static_cast<guint64>(length) <= self->m_config.maxBodyBytes)
+        return;
+    int64_t receivedAt = g_get_real_time();
+    ServerRequest request = self->readRequest(message, path);
+    request.bodyBytes = static_cast<size_t>(length);
+    self->finish(message, request, self->tooLarge(), std::nullopt, receivedAt);
+}
+
+ServerResponse AdServer::tooLarge() const {
+    std::string why = "the request body is larger than " + std::to_string(m_config.maxBodyBytes) + " bytes";
+    auto response = ServerResponse::json(413, nlohmann::json{{"error", why}}, "too_large");
+    response.note = why;
+    response.headers["Connection"] = "close";
+    return response;
+}
+
 void AdServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, void* self) {
     static_cast<AdServer*>(self)->handle(message, path);
 }
@@ -130,10 +170,14 @@ ServerRequest AdServer::readRequest(SoupServerMessage* message, const char* path
             static_cast<ServerRequest*>(data)->headers.emplace_back(name, value);
         },
         &request);
-    if (GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(message))) {
+    if (auto* body = static_cast<RequestBody*>(g_object_get_data(G_OBJECT(message), kBodyKey))) {
+        request.body = body->bytes();
+        request.bodyBytes = body->received();
+    } else if (GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(message))) {
         gsize size = 0;
         const char* bytes = static_cast<const char*>(g_bytes_get_data(body, &size));
         request.body.assign(bytes ? bytes : "", size);
+        request.bodyBytes = size;
         g_bytes_unref(body);
     }
     request.baseUrl = baseUrlFor(request);
@@ -155,8 +199,20 @@ std::string AdServer::baseUrlFor(const ServerRequest& request) const {
 void AdServer::handle(SoupServerMessage* message, const char* path) {
     int64_t receivedAt = g_get_real_time();
     ServerRequest request = readRequest(message, path);
+    if (request.bodyBytes > m_config.maxBodyBytes) {
+        // Sent in chunks with no length to judge it by beforehand.
+        finish(message, request, tooLarge(), std::nullopt, receivedAt);
+        return;
+    }
     bool isAdmin = request.path == "/admin" || request.path.rfind("/admin/", 0) == 0;
-    ServerResponse response = isAdmin ? admin(request) : m_router.route(request);
+    ServerResponse response;
+    try {
+        response = isAdmin ? admin(request) : m_router.route(request);
+    } catch (const std::exception& e) {
+        // Whatever one request does, the server goes on serving the others.
+        response = ServerResponse::json(500, nlohmann::json{{"error", "internal error"}}, "error");
+        response.note = e.what();
+    }
     std::optional<FaultRule> fault = isAdmin ? std::nullopt : m_faults.take(request.path);
 
     if (fault && fault->delay > 0) {
@@ -242,12 +298,16 @@ void AdServer::log(SoupServerMessage* message, const ServerRequest& request, con
         {"query", request.query},
         {"query_string", request.rawQuery},
         {"headers", headers},
-        {"body", request.body.empty() && request.method != "POST" ? nlohmann::json(nullptr)
-                                                                  : nlohmann::json(request.body)},
+        {"body", request.bodyBytes == 0 && request.method != "POST"
+                     ? nlohmann::json(nullptr)
+                     : nlohmann::json(request.body.substr(0, EventLog::kMaxBodyBytes))},
         {"status", status ? nlohmann::json(*status) : nlohmann::json(nullptr)},
         {"kind", response.kind},
         {"bytes", status ? response.body.size() : 0},
     };
+    // A body too long to show whole, or refused, gives its full size.
+    if (request.bodyBytes > std::min(request.body.size(), EventLog::kMaxBodyBytes))
+        event["body_bytes"] = request.bodyBytes;
     if (const char* remote = soup_server_message_get_remote_host(message))
         event["remote"] = remote;
     if (!response.adId.empty())
@@ -264,7 +324,7 @@ ServerResponse AdServer::admin(const ServerRequest& request) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& rule : m_faults.rules())
             list.push_back(rule.toJson());
-        return ServerResponse::json(200, nlohmann::json{{"faults", list}}.dump(), "admin");
+        return ServerResponse::json(200, nlohmann::json{{"faults", list}}, "admin");
     };
     if (request.path == "/admin/faults") {
         if (request.method == "GET")
@@ -276,7 +336,8 @@ ServerResponse AdServer::admin(const ServerRequest& request) {
         if (request.method == "POST") {
             auto body = nlohmann::json::parse(request.body, nullptr, false);
             if (body.is_discarded()) {
-                auto response = ServerResponse::json(400, R"({"error":"the body is not JSON"})", "admin");
+                auto response =
+                    ServerResponse::json(400, nlohmann::json{{"error", "the body is not JSON"}}, "admin");
                 response.note = "the body is not JSON";
                 return response;
             }
@@ -289,14 +350,12 @@ ServerResponse AdServer::admin(const ServerRequest& request) {
                 } else {
                     rules.push_back(FaultRule::fromJson(body));
                 }
+                m_faults.addAll(std::move(rules));
             } catch (const std::invalid_argument& e) {
-                auto response =
-                    ServerResponse::json(400, nlohmann::json{{"error", e.what()}}.dump(), "admin");
+                auto response = ServerResponse::json(400, nlohmann::json{{"error", e.what()}}, "admin");
                 response.note = e.what();
                 return response;
             }
-            for (auto& rule : rules)
-                m_faults.add(std::move(rule));
             return faultList();
         }
         auto response = ServerResponse::text(405, "use GET, POST or DELETE\n", "admin");

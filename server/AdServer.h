@@ -23,7 +23,8 @@ namespace adserver {
 //   POST /admin/faults           adds a rule (a JSON object) or several (an array)
 //   DELETE /admin/faults         removes every rule
 //   GET /admin/events            the event log so far, one JSON object per line
-// Admin requests are never subject to faults, so a test can always undo what it set.
+// Admin requests are never subject to faults, so a test can always undo what it set. A request
+// body over the configured limit is refused with 413, as soon as its length is known.
 class AdServer {
 public:
     // Loads the catalog and opens the event log. Throws CatalogError or std::runtime_error.
@@ -46,12 +47,14 @@ public:
 private:
     struct Pending;
 
+    static void onHeaders(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, void* self);
     static void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, void* self);
     static int onDelayElapsed(void* pending);
     void handle(SoupServerMessage* message, const char* path);
     ServerRequest readRequest(SoupServerMessage* message, const char* path) const;
     std::string baseUrlFor(const ServerRequest& request) const;
     ServerResponse admin(const ServerRequest& request);
+    ServerResponse tooLarge() const;
     void finish(SoupServerMessage* message, const ServerRequest& request, ServerResponse response,
                 const std::optional<FaultRule>& fault, int64_t receivedAt);
     void log(SoupServerMessage* message, const ServerRequest& request, const ServerResponse& response,

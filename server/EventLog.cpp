@@ -6,7 +6,7 @@
 
 namespace adserver {
 
-EventLog::EventLog(const std::filesystem::path& file) {
+EventLog::EventLog(const std::filesystem::path& file, EventLogLimits limits) : m_limits(limits) {
     if (file.empty())
         return;
     m_file = std::fopen(file.c_str(), "a");
@@ -32,9 +32,13 @@ void EventLog::append(const nlohmann::json& event) {
         std::fwrite(withNewline.data(), 1, withNewline.size(), m_file);
         std::fflush(m_file);
     }
+    m_recentBytes += line.size();
     m_recent.push_back(std::move(line));
-    if (m_recent.size() > kKeptInMemory)
+    // The newest line stays even when it alone is over the limit.
+    while (m_recent.size() > 1 && (m_recent.size() > m_limits.lines || m_recentBytes > m_limits.bytes)) {
+        m_recentBytes -= m_recent.front().size();
         m_recent.pop_front();
+    }
 }
 
 std::vector<std::string> EventLog::lines() const {

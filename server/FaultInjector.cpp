@@ -1,10 +1,24 @@
 #include "server/FaultInjector.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace adserver {
 
 void FaultInjector::add(FaultRule rule) {
+    std::vector<FaultRule> rules;
+    rules.push_back(std::move(rule));
+    addAll(std::move(rules));
+}
+
+void FaultInjector::addAll(std::vector<FaultRule> rules) {
     std::lock_guard lock(m_mutex);
-    m_rules.push_back(std::move(rule));
+    if (rules.size() > kMaxRules - m_rules.size())
+        throw std::invalid_argument("at most " + std::to_string(kMaxRules) + " fault rules at once (" +
+                                    std::to_string(m_rules.size()) +
+                                    " in force); DELETE /admin/faults first");
+    for (auto& rule : rules)
+        m_rules.push_back(std::move(rule));
 }
 
 void FaultInjector::clear() {

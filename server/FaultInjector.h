@@ -13,7 +13,13 @@ namespace adserver {
 // once it has hit that many requests. Safe to use from another thread (tests set rules directly).
 class FaultInjector {
 public:
+    // Rules in force at once, so that adding rule after rule cannot make the server grow.
+    static constexpr size_t kMaxRules = 1000;
+
+    // Throws std::invalid_argument when the rules would be more than kMaxRules.
     void add(FaultRule rule);
+    // All or none.
+    void addAll(std::vector<FaultRule> rules);
     void clear();
     std::vector<FaultRule> rules() const;
 

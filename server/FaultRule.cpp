@@ -23,9 +23,14 @@ double checkDelay(double delay) {
     return delay;
 }
 
+// A 1xx status is no answer: the client waits on for the real one, so a fault would send
+// interim heads without end.
 int checkStatus(long long status) {
-    if (status < 100 || status > 599)
-        throw std::invalid_argument("fault status must be an HTTP status from 100 to 599");
+    if (status >= 100 && status < 200)
+        throw std::invalid_argument("fault status " + std::to_string(status) +
+                                    " is informational (1xx), not an answer; use 200 to 599");
+    if (status < 200 || status > 599)
+        throw std::invalid_argument("fault status must be an HTTP status from 200 to 599");
     return static_cast<int>(status);
 }
 

@@ -14,7 +14,7 @@ namespace adserver {
 struct FaultRule {
     std::string path;
     double delay = 0;               // seconds before anything is answered
-    int status = 0;                 // 0: keep the real status
+    int status = 0;                 // 0: keep the real status; else 200 to 599
     std::optional<size_t> truncate; // keep only this many body bytes
     std::optional<size_t> garbage;  // replace the body by this many bytes that decode as nothing
     bool drop = false;              // close the connection without answering

@@ -50,12 +50,8 @@ std::string contentTypeFor(const std::filesystem::path& file) {
     return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-std::string errorJson(const std::string& message) {
-    return nlohmann::json{{"error", message}}.dump();
-}
-
 ServerResponse jsonError(int status, const std::string& message, const std::string& kind) {
-    auto response = ServerResponse::json(status, errorJson(message), kind);
+    auto response = ServerResponse::json(status, nlohmann::json{{"error", message}}, kind);
     response.note = message;
     return response;
 }
@@ -122,6 +118,19 @@ std::vector<Rotation::Entry> rotationEntries(const std::vector<CatalogAd>& ads) 
     return entries;
 }
 
+// One rotation per action the catalog has, made up front so that the actions clients ask for
+// cannot make the table grow. In test mode every ad of the action takes part, those kept out of
+// the normal rotation (weight 0) included.
+std::map<std::string, Rotation> testRotations(const std::vector<CatalogAd>& ads) {
+    std::map<std::string, std::vector<Rotation::Entry>> byAction;
+    for (size_t i = 0; i < ads.size(); ++i)
+        byAction[ads[i].action()].push_back({i, std::max(1, ads[i].weight)});
+    std::map<std::string, Rotation> rotations;
+    for (auto& [action, entries] : byAction)
+        rotations.emplace(action, Rotation(std::move(entries)));
+    return rotations;
+}
+
 } // namespace
 
 const std::string& Router::pixelGif() {
@@ -138,7 +147,8 @@ const std::string& Router::pixelGif() {
 }
 
 Router::Router(Catalog catalog)
-    : m_catalog(std::move(catalog)), m_rotation(rotationEntries(m_catalog.ads())) {}
+    : m_catalog(std::move(catalog)), m_rotation(rotationEntries(m_catalog.ads())),
+      m_testRotations(testRotations(m_catalog.ads())) {}
 
 ServerResponse Router::route(const ServerRequest& request) {
     const std::string& path = request.path;
@@ -182,17 +192,8 @@ ServerResponse Router::adRequest(const ServerRequest& request) {
         !testAction->second.empty()) {
         const std::string& action = testAction->second;
         auto it = m_testRotations.find(action);
-        if (it == m_testRotations.end()) {
-            // In test mode every ad of the action takes part, those kept out of the normal
-            // rotation (weight 0) included.
-            std::vector<Rotation::Entry> entries;
-            for (size_t i = 0; i < m_catalog.ads().size(); ++i) {
-                if (m_catalog.ads()[i].action() == action)
-                    entries.push_back({i, std::max(1, m_catalog.ads()[i].weight)});
-            }
-            it = m_testRotations.emplace(action, Rotation(std::move(entries))).first;
-        }
-        chosen = it->second.next();
+        if (it != m_testRotations.end())
+            chosen = it->second.next();
         if (!chosen)
             return jsonError(404, "no test ad with the action \"" + action + "\"", "ad_request");
     } else {
@@ -203,7 +204,7 @@ ServerResponse Router::adRequest(const ServerRequest& request) {
 
     const CatalogAd& ad = m_catalog.ads()[*chosen];
     Placeholders placeholders({{"base", request.baseUrl}, {"id", ad.id}});
-    auto response = ServerResponse::json(200, placeholders.apply(ad.answer).dump(), "ad_request");
+    auto response = ServerResponse::json(200, placeholders.apply(ad.answer), "ad_request");
     response.headers["Cache-Control"] = "no-store";
     response.adId = ad.id;
     return response;
@@ -225,7 +226,7 @@ ServerResponse Router::click(const ServerRequest& request, const std::string& id
     }
     Placeholders placeholders(
         {{"base", request.baseUrl}, {"id", ad->id}, {"query", QueryString::percentEncode(query)}});
-    auto response = ServerResponse::json(200, placeholders.apply(ad->click).dump(), "click");
+    auto response = ServerResponse::json(200, placeholders.apply(ad->click), "click");
     response.headers["Cache-Control"] = "no-store";
     response.adId = ad->id;
     return response;
@@ -291,7 +292,7 @@ ServerResponse Router::suggest(const ServerRequest& request) {
                 data.push_back(suggestion);
         }
     }
-    auto response = ServerResponse::json(200, nlohmann::json{{"data", data}}.dump(), "suggest");
+    auto response = ServerResponse::json(200, nlohmann::json{{"data", data}}, "suggest");
     response.adId = ad->id;
     return response;
 }
@@ -338,8 +339,7 @@ ServerResponse Router::store(const ServerRequest& request, const std::string& re
 ServerResponse Router::acquisition(const std::string& id) {
     if (!m_catalog.find(id))
         return jsonError(404, "no ad \"" + id + "\"", "acquisition");
-    auto response =
-        ServerResponse::json(200, nlohmann::json{{"recorded", true}, {"ad", id}}.dump(), "acquisition");
+    auto response = ServerResponse::json(200, nlohmann::json{{"recorded", true}, {"ad", id}}, "acquisition");
     response.adId = id;
     return response;
 }

@@ -29,6 +29,8 @@ public:
 
     ServerResponse route(const ServerRequest& request);
     const Catalog& catalog() const { return m_catalog; }
+    // The test-mode rotations kept, one per action.
+    size_t testRotationCount() const { return m_testRotations.size(); }
 
     static const std::string& pixelGif();
     static constexpr int kMaxStoreHops = 10;
@@ -46,7 +48,7 @@ private:
 
     Catalog m_catalog;
     Rotation m_rotation;
-    std::map<std::string, Rotation> m_testRotations; // by action, made on first use
+    std::map<std::string, Rotation> m_testRotations; // by action, one per action in the catalog
 };
 
 } // namespace adserver

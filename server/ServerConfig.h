@@ -16,6 +16,8 @@ struct ServerConfig {
     std::vector<FaultRule> faults;  // in force from the start
     // What "{base}" becomes. Empty: the Host header the client used, or the listening address.
     std::string baseUrl;
+    // Request bodies larger than this are refused with 413 and never held in memory.
+    size_t maxBodyBytes = 1024 * 1024;
 };
 
 } // namespace adserver

@@ -15,7 +15,8 @@ struct ServerRequest {
     std::map<std::string, std::string> query;                 // decoded pairs
     std::vector<std::pair<std::string, std::string>> headers; // in arrival order
     std::string body;
-    std::string baseUrl; // "http://host:port", fills "{base}"
+    size_t bodyBytes = 0; // as sent: more than body holds when the body was too large to keep
+    std::string baseUrl;  // "http://host:port", fills "{base}"
 };
 
 } // namespace adserver

@@ -2,11 +2,11 @@
 
 namespace adserver {
 
-ServerResponse ServerResponse::json(int status, const std::string& body, const std::string& kind) {
+ServerResponse ServerResponse::json(int status, const nlohmann::json& body, const std::string& kind) {
     ServerResponse response;
     response.status = status;
     response.contentType = "application/json; charset=utf-8";
-    response.body = body;
+    response.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     response.kind = kind;
     return response;
 }

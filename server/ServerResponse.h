@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace adserver {
@@ -17,7 +18,9 @@ struct ServerResponse {
     std::string note; // a short reason for an error answer, also logged
     std::string adId; // the ad answered, clicked or counted, when there is one
 
-    static ServerResponse json(int status, const std::string& body, const std::string& kind);
+    // Text that is not UTF-8 (a stray byte a client sent, echoed in an error) goes out with
+    // replacement characters: an answer is always valid JSON.
+    static ServerResponse json(int status, const nlohmann::json& body, const std::string& kind);
     static ServerResponse text(int status, const std::string& body, const std::string& kind);
 };
 

@@ -7,15 +7,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-HttpResult httpRequest(int port, const std::string& method, const std::string& target,
-                       const std::string& body,
-                       const std::vector<std::pair<std::string, std::string>>& extraHeaders) {
+HttpResult httpRaw(int port, const std::string& request) {
     HttpResult result;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return result;
     timeval timeout{20, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -26,18 +25,13 @@ HttpResult httpRequest(int port, const std::string& method, const std::string& t
     }
     result.connected = true;
 
-    bool hasHost = std::any_of(extraHeaders.begin(), extraHeaders.end(),
-                               [](const auto& header) { return header.first == "Host"; });
-    std::string request = method + " " + target + " HTTP/1.1\r\n";
-    if (!hasHost)
-        request += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
-    for (const auto& [name, value] : extraHeaders)
-        request += name + ": " + value + "\r\n";
-    request += "Connection: close\r\n";
-    if (!body.empty() || method == "POST")
-        request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    request += "\r\n" + body;
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    // Large requests go out in pieces; a server that stops reading early ends the sending.
+    for (size_t sent = 0; sent < request.size();) {
+        ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
 
     std::string raw;
     char buffer[4096];
@@ -69,4 +63,21 @@ HttpResult httpRequest(int port, const std::string& method, const std::string& t
     }
     result.body = raw.substr(headerEnd + 4);
     return result;
+}
+
+HttpResult httpRequest(int port, const std::string& method, const std::string& target,
+                       const std::string& body,
+                       const std::vector<std::pair<std::string, std::string>>& extraHeaders) {
+    bool hasHost = std::any_of(extraHeaders.begin(), extraHeaders.end(),
+                               [](const auto& header) { return header.first == "Host"; });
+    std::string request = method + " " + target + " HTTP/1.1\r\n";
+    if (!hasHost)
+        request += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    for (const auto& [name, value] : extraHeaders)
+        request += name + ": " + value + "\r\n";
+    request += "Connection: close\r\n";
+    if (!body.empty() || method == "POST")
+        request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    request += "\r\n" + body;
+    return httpRaw(port, request);
 }

@@ -20,6 +20,8 @@ struct HttpResult {
     }
 };
 
+// Sends these bytes as they are (a whole request, malformed or not) and reads until the server closes.
+HttpResult httpRaw(int port, const std::string& request);
 HttpResult httpRequest(int port, const std::string& method, const std::string& target,
                        const std::string& body = "",
                        const std::vector<std::pair<std::string, std::string>>& extraHeaders = {});

@@ -1,4 +1,6 @@
 // The server's small parts, without sockets.
+#include "server/EventLog.h"
+#include "server/FaultInjector.h"
 #include "server/FaultRule.h"
 #include "server/Placeholders.h"
 #include "server/QueryString.h"
@@ -100,8 +102,9 @@ TEST(FaultRuleTest, ReadsCommandLineSpecs) {
     EXPECT_FALSE(rule.matches("/statics"));
     EXPECT_FALSE(FaultRule::fromSpec("/a:drop").matches("/a/b"));
 
-    for (const char* bad : {"/a", "a:drop", "/a:", "/a:status", "/a:status=99", "/a:status=x", "/a:delay=-1",
-                            "/a:delay=nan", "/a:count=0", "/a:drop=1", "/a:explode", "/a:truncate=-5"}) {
+    for (const char* bad : {"/a", "a:drop", "/a:", "/a:status", "/a:status=99", "/a:status=100",
+                            "/a:status=199", "/a:status=600", "/a:status=x", "/a:delay=-1", "/a:delay=nan",
+                            "/a:count=0", "/a:drop=1", "/a:explode", "/a:truncate=-5"}) {
         EXPECT_THROW(FaultRule::fromSpec(bad), std::invalid_argument) << bad;
     }
 }
@@ -111,9 +114,10 @@ TEST(FaultRuleTest, ReadsAdminJsonAndRefusesMistakes) {
     EXPECT_EQ(rule.garbage, 12u);
     EXPECT_EQ(FaultRule::fromJson(rule.toJson()).toJson(), rule.toJson());
 
-    for (const char* bad : {R"([])", R"({"status":500})", R"({"path":"/a"})", R"({"path":"/a","stauts":500})",
-                            R"({"path":"/a","delay":"1"})", R"({"path":"/a","drop":1})",
-                            R"({"path":"/a","status":500.5})", R"({"path":"/a","garbage":false})"}) {
+    for (const char* bad :
+         {R"([])", R"({"status":500})", R"({"path":"/a"})", R"({"path":"/a","stauts":500})",
+          R"({"path":"/a","delay":"1"})", R"({"path":"/a","drop":1})", R"({"path":"/a","status":500.5})",
+          R"({"path":"/a","status":101})", R"({"path":"/a","garbage":false})"}) {
         EXPECT_THROW(FaultRule::fromJson(nlohmann::json::parse(bad)), std::invalid_argument) << bad;
     }
 }
@@ -183,4 +187,43 @@ TEST(ServerOptionsTest, ReadsTheCommandLine) {
                                                           {"--what"}}) {
         EXPECT_THROW(ServerOptions::parse(bad, "/d"), std::invalid_argument) << bad[0];
     }
+}
+
+TEST(EventLogTest, KeepsOnlyTheNewestLinesWithinItsLimits) {
+    EventLog byCount("", {3, 1 << 20});
+    EventLog byBytes("", {100, 1000});
+    for (int i = 0; i < 50; ++i) {
+        nlohmann::json event = {{"n", i}, {"body", std::string(300, 'x')}};
+        byCount.append(event);
+        byBytes.append(event);
+    }
+    auto counted = byCount.lines();
+    ASSERT_EQ(counted.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(counted.front())["n"], 47);
+    auto sized = byBytes.lines();
+    size_t bytes = 0;
+    for (const auto& line : sized)
+        bytes += line.size();
+    EXPECT_LE(bytes, 1000u);
+    EXPECT_EQ(sized.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(sized.back())["n"], 49);
+
+    // A line over the whole limit is still kept until the next one comes.
+    EventLog tiny("", {100, 10});
+    tiny.append({{"n", 1}, {"body", std::string(300, 'x')}});
+    EXPECT_EQ(tiny.lines().size(), 1u);
+}
+
+TEST(FaultInjectorTest, HoldsABoundedNumberOfRulesAndAddsAllOrNone) {
+    FaultInjector faults;
+    std::vector<FaultRule> many(FaultInjector::kMaxRules - 1, FaultRule::fromSpec("/a:drop"));
+    faults.addAll(many);
+    EXPECT_THROW(faults.addAll({FaultRule::fromSpec("/b:drop"), FaultRule::fromSpec("/c:drop")}),
+                 std::invalid_argument);
+    EXPECT_EQ(faults.rules().size(), FaultInjector::kMaxRules - 1) << "none of a refused list is added";
+    faults.add(FaultRule::fromSpec("/b:drop"));
+    EXPECT_THROW(faults.add(FaultRule::fromSpec("/c:drop")), std::invalid_argument);
+    faults.clear();
+    faults.add(FaultRule::fromSpec("/c:drop"));
+    EXPECT_EQ(faults.rules().size(), 1u);
 }
