@@ -2,7 +2,7 @@
 
 #include "Classes/PelmoAdAnswers.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/InterfaceObject.h"
+#include "platform/interface/InterfaceObject.h"
 #include "platform/ui/ViewController.h"
 
 class PennantView;

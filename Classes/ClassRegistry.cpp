@@ -3,7 +3,7 @@
 #include "Classes/AdViewController.h"
 #include "Classes/PelmoAppDelegate.h"
 #include "Classes/PelmoViewController.h"
-#include "platform/ui/InterfaceLoader.h"
+#include "platform/interface/InterfaceLoader.h"
 
 void registerPelmoClasses() {
     ui::InterfaceLoader::registerObjectClass("PelmoAppDelegate", [] { return std::make_shared<PelmoAppDelegate>(); });

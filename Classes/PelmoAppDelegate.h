@@ -2,8 +2,8 @@
 
 #include "Classes/PelmoAdAnswers.h"
 #include "platform/foundation/Timer.h"
+#include "platform/interface/InterfaceObject.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/InterfaceObject.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/InterfaceLoader.h"
+#include "platform/interface/InterfaceLoader.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/SystemSounds.h"
-#include "platform/ui/InterfaceObject.h"
+#include "platform/interface/InterfaceObject.h"
 #include "platform/ui/ViewController.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "ads/core/PennantFlexAdDelegate.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
-#include "platform/graphics/Color.h"
+#include "platform/geometry/Color.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Value.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 #include <optional>
 #include <string>

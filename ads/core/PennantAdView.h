@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Date.h"
-#include "platform/graphics/Color.h"
+#include "platform/geometry/Color.h"
 #include "platform/location/Location.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "ads/core/PennantFlexAdDelegate.h"
 #include "platform/foundation/Value.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 #include <functional>
 #include <memory>

@@ -3,11 +3,11 @@
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantController.h"
 #include "ads/core/PennantLocalizer.h"
+#include "platform/controls/ImageView.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Touch.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "ads/render/PennantSingleAdView.h"
 #include "platform/foundation/Date.h"
-#include "platform/graphics/Color.h"
+#include "platform/geometry/Color.h"
 
 #include <optional>
 

@@ -3,9 +3,9 @@
 #include "ads/core/PennantAd.h"
 #include "platform/animation/KeyframeAnimation.h"
 #include "platform/animation/Layer.h"
+#include "platform/controls/ActivityIndicatorView.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Touch.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/animation/Transform3D.h"
-#include "platform/graphics/Color.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/geometry/Color.h"
+#include "platform/geometry/Geometry.h"
 
 #include <optional>
 #include <variant>

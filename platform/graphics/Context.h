@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/graphics/Color.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/geometry/Color.h"
+#include "platform/geometry/Geometry.h"
 #include "platform/graphics/Gradient.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/Color.h"
+#include "platform/geometry/Color.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
-#include "platform/graphics/Color.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/geometry/Color.h"
+#include "platform/geometry/Geometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,9 +11,9 @@
 #include "platform/host/Options.h"
 #include "platform/host/ScenarioRunner.h"
 #include "platform/host/WindowHost.h"
+#include "platform/interface/InterfaceLoader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
-#include "platform/ui/InterfaceLoader.h"
 
 #include <glib.h>
 

@@ -2,11 +2,11 @@
 // both the resting and the pressed state: the WCAG contrast ratio between the title colour and
 // the face drawn behind it is at least 3 : 1 (AA for large text).
 #include "Classes/ClassRegistry.h"
+#include "platform/controls/Button.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/InterfaceLoader.h"
-#include "platform/ui/InterfaceObject.h"
+#include "platform/interface/InterfaceLoader.h"
+#include "platform/interface/InterfaceObject.h"
 #include "platform/ui/View.h"
 
 #include <gtest/gtest.h>

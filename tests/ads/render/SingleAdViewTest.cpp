@@ -1,7 +1,7 @@
 #include "ads/render/PennantSingleAdView.h"
 #include "platform/animation/Layer.h"
+#include "platform/controls/ActivityIndicatorView.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Window.h"

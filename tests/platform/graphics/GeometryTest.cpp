@@ -1,4 +1,4 @@
-#include "platform/graphics/Geometry.h"
+#include "platform/geometry/Geometry.h"
 
 #include "PixelTesting.h"
 

@@ -1,7 +1,7 @@
 #include "platform/host/Options.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/InterfaceLoader.h"
+#include "platform/interface/InterfaceLoader.h"
 
 #include <gtest/gtest.h>
 

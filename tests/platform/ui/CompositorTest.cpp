@@ -1,9 +1,9 @@
+#include "platform/ui/Compositor.h"
 #include "platform/animation/Layer.h"
+#include "platform/controls/Button.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Compositor.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Label.h"
+#include "platform/controls/Label.h"
 
 #include "platform/graphics/Context.h"
 

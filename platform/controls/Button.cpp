@@ -1,4 +1,4 @@
-#include "platform/ui/Button.h"
+#include "platform/controls/Button.h"
 
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Gradient.h"

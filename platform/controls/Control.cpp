@@ -1,4 +1,4 @@
-#include "platform/ui/Control.h"
+#include "platform/controls/Control.h"
 
 #include "platform/ui/Touch.h"
 

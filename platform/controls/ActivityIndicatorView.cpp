@@ -1,4 +1,4 @@
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/controls/ActivityIndicatorView.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"

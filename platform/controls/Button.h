@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/controls/Control.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Control.h"
 
 #include <optional>
 

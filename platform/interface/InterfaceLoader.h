@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
-#include "platform/ui/InterfaceObject.h"
+#include "platform/interface/InterfaceObject.h"
 
 #include <functional>
 #include <map>

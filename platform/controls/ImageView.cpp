@@ -1,4 +1,4 @@
-#include "platform/ui/ImageView.h"
+#include "platform/controls/ImageView.h"
 
 #include "platform/graphics/Context.h"
 

@@ -1,14 +1,14 @@
-#include "platform/ui/InterfaceLoader.h"
+#include "platform/interface/InterfaceLoader.h"
 
-#include "json/CJSONDeserializer.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ImageView.h"
+#include "platform/controls/Label.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Font.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "json/CJSONDeserializer.h"
 
 #include <cstdio>
 
