@@ -33,6 +33,10 @@ function(pelmo_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # Binaries whose tests cross threads also run under ThreadSanitizer (label "threads").
+  if(T_NAME IN_LIST PELMO_THREAD_TESTS)
+    list(APPEND T_LABELS threads)
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()

@@ -130,7 +130,8 @@ private:
     // Hands a picture's bytes to the decoding worker; pictureDidDecode takes the result.
     // `url` is where the bytes came from, for the failure notice.
     void decodePicture(const std::string& identifier, const core::Data& data, const std::string& url);
-    void pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image, const std::string& url);
+    void pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image,
+                          const std::string& url);
 
     std::weak_ptr<PennantDelegate> m_delegate;
     std::weak_ptr<PennantAdDelegate> m_adDelegate;

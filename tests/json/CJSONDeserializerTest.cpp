@@ -207,7 +207,8 @@ TEST(CJSONDeserializer, NumbersAreCorrectlyRounded) {
 
 TEST(CJSONScanner, BothNumberPathsAgree) {
     // The value rule reads a number in one pass; the number rule goes through the byte scanner.
-    // Both must end at the same place with the same value, whatever follows the number. (Inputs are separated by spaces.)
+    // Both must end at the same place with the same value, whatever follows the number. (Inputs are separated
+    // by spaces.)
     std::istringstream inputs("0 -0 - --1 1.2.3 1e5 1E-5 1e 1e- 1e+5 1.e5 -.5 007 1e999 -1e999 1e-999 "
                               "-Infinity -inf -NaN -nan(123) -infinity1 1-2 9007199254740993 1.5,2 -1] "
                               "123456789012345678901234567890e-10 -e5 0x10 1e5e3");

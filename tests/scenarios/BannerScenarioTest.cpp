@@ -1,10 +1,10 @@
 #include "PelmoRun.h"
 
-#include "json/CJSONDeserializer.h"
 #include "platform/audio/ClipDetector.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
+#include "json/CJSONDeserializer.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +125,10 @@ TEST(BannerScenario, TheDefaultScreenHasAFullWidthBannerUnderTheButtons) {
     PelmoRun run;
     std::string url = run.startAdServer();
     ASSERT_FALSE(url.empty()) << "the ad server did not start";
-    ASSERT_EQ(run.run("expect-log ^$ 5\nwait 0.5\ndump-views " + run.path("views.json") + "\ntap 44 58\nwait 1.2\n",
-                      {"--ad-server", url, "--audio-capture", run.path("capture.wav")}),
-              0)
+    ASSERT_EQ(
+        run.run("expect-log ^$ 5\nwait 0.5\ndump-views " + run.path("views.json") + "\ntap 44 58\nwait 1.2\n",
+                {"--ad-server", url, "--audio-capture", run.path("capture.wav")}),
+        0)
         << run.output();
 
     auto dump =

@@ -61,9 +61,10 @@ TEST(SoundboardScenario, QuickTapsOverlap) {
 TEST(SoundboardScenario, SixteenTitledButtonsFillTheScreenWithoutStatusBar) {
     PelmoRun run;
     // The screen of the main interface that gives the whole window to the buttons.
-    ASSERT_EQ(run.run("screenshot " + run.path("screen.png") + "\ndump-views " + run.path("views.json") + "\n",
-                      {"--interface", "MainWindow"}),
-              0)
+    ASSERT_EQ(
+        run.run("screenshot " + run.path("screen.png") + "\ndump-views " + run.path("views.json") + "\n",
+                {"--interface", "MainWindow"}),
+        0)
         << run.output();
     auto png = core::FileSystem::readFile(run.path("screen.png"));
     ASSERT_TRUE(png);

@@ -29,6 +29,8 @@ TestServer::TestServer(adserver::ServerConfig config) {
             g_source_attach(idle, context);
             g_source_unref(idle);
             g_main_loop_run(loop);
+            std::unique_lock lock(m_stopMutex);
+            m_stopped.wait(lock, [this] { return m_stopping; });
         } catch (...) {
             ready.set_exception(std::current_exception());
         }
@@ -46,6 +48,11 @@ TestServer::TestServer(adserver::ServerConfig config) {
 
 TestServer::~TestServer() {
     g_main_loop_quit(m_loop);
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopped.notify_one();
     m_thread.join();
 }
 

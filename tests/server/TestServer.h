@@ -2,7 +2,9 @@
 
 #include "server/AdServer.h"
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -24,6 +26,11 @@ public:
 
 private:
     std::thread m_thread;
+    // The server thread tears down only once the test has finished with the loop: GLib's own locks
+    // order the quit too, but ThreadSanitizer cannot see them.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
     GMainLoop* m_loop = nullptr;
     adserver::AdServer* m_server = nullptr;
     int m_port = 0;

@@ -69,7 +69,7 @@ TEST_F(ClickFeedback, ScreenAfterTheFeedbackIsTheScreenBefore) {
     compositor.setScale(1);
     compositor.reset();
     view->setBackgroundColor(gfx::Color::white());
-    icon->setFrame({270, 4, 40, 40});  // larger than the spinner on all sides
+    icon->setFrame({270, 4, 40, 40}); // larger than the spinner on all sides
     icon->setBackgroundColor(gfx::Color::red());
     window->makeKeyAndVisible();
     const core::Data before = compositor.screenImage()->encodePng();
@@ -83,7 +83,7 @@ TEST_F(ClickFeedback, ScreenAfterTheFeedbackIsTheScreenBefore) {
     ASSERT_TRUE(view->isUserInteractionEnabled());
     advance(1);
     compositor.renderFrame();
-    EXPECT_EQ(compositor.screenImage()->pixelAt(271, 5), gfx::Color::red());  // the icon's corner
+    EXPECT_EQ(compositor.screenImage()->pixelAt(271, 5), gfx::Color::red()); // the icon's corner
     EXPECT_TRUE(compositor.screenImage()->encodePng() == before);
 }
 
