@@ -60,7 +60,9 @@ void ActivityIndicatorView::stopAnimating() {
     updateTimer();
 }
 
-void ActivityIndicatorView::didMoveToWindow() { updateTimer(); }
+void ActivityIndicatorView::didMoveToWindow() {
+    updateTimer();
+}
 
 void ActivityIndicatorView::updateTimer() {
     // Steps only while it animates on screen, so a spinner off screen costs nothing.

@@ -7,7 +7,9 @@
 
 namespace ui {
 
-std::shared_ptr<Button> Button::create(const gfx::Rect& frame) { return std::make_shared<Button>(frame); }
+std::shared_ptr<Button> Button::create(const gfx::Rect& frame) {
+    return std::make_shared<Button>(frame);
+}
 
 Button::Button(const gfx::Rect& frame) : Control(frame), m_font(gfx::Font::boldSystemFont(15)) {
     setOpaque(false);
@@ -25,7 +27,9 @@ std::string Button::titleForState(State state) const {
     return face(State::Normal).title.value_or("");
 }
 
-std::string Button::currentTitle() const { return titleForState(currentState()); }
+std::string Button::currentTitle() const {
+    return titleForState(currentState());
+}
 
 void Button::setTitleColor(gfx::Color color, State state) {
     face(state).titleColor = color;
@@ -75,7 +79,9 @@ Button::State Button::currentState() const {
     return isHighlighted() ? State::Highlighted : State::Normal;
 }
 
-void Button::setHighlighted(bool highlighted) { Control::setHighlighted(highlighted); }
+void Button::setHighlighted(bool highlighted) {
+    Control::setHighlighted(highlighted);
+}
 
 namespace {
 gfx::Color darker(gfx::Color c, double amount) {
@@ -109,7 +115,8 @@ void Button::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
         if (m_border) {
             context.beginPath();
             context.addRoundedRect(faceRect, m_cornerRadius);
-            context.setStrokeColor(state == State::Highlighted ? darker(m_border->first, 0.3) : m_border->first);
+            context.setStrokeColor(state == State::Highlighted ? darker(m_border->first, 0.3)
+                                                               : m_border->first);
             context.setLineWidth(m_border->second);
             context.strokePath();
         }
@@ -118,8 +125,9 @@ void Button::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
     // Image above the title, both centred.
     auto image = imageForState(state);
     std::string title = titleForState(state);
-    gfx::Size titleSize = title.empty() ? gfx::Size() : m_font.measure(title, {b.width - 8, b.height},
-                                                                         gfx::LineBreak::WordWrap, 2);
+    gfx::Size titleSize = title.empty()
+                              ? gfx::Size()
+                              : m_font.measure(title, {b.width - 8, b.height}, gfx::LineBreak::WordWrap, 2);
     double contentHeight = titleSize.height;
     gfx::Size imageSize;
     if (image) {
@@ -130,7 +138,8 @@ void Button::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
     }
     double y = b.y + (b.height - contentHeight) / 2;
     if (image) {
-        context.drawImage(*image, gfx::Rect(b.midX() - imageSize.width / 2, y, imageSize.width, imageSize.height));
+        context.drawImage(*image,
+                          gfx::Rect(b.midX() - imageSize.width / 2, y, imageSize.width, imageSize.height));
         y += imageSize.height + (titleSize.height > 0 ? 4 : 0);
     }
     if (!title.empty()) {

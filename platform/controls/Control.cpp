@@ -8,7 +8,9 @@ namespace {
 constexpr double kTouchSlop = 40;
 }
 
-void Control::addAction(unsigned events, Action action) { m_actions.emplace_back(events, std::move(action)); }
+void Control::addAction(unsigned events, Action action) {
+    m_actions.emplace_back(events, std::move(action));
+}
 
 void Control::sendActionsForControlEvents(unsigned events) {
     // An action may release this control or change the action list.

@@ -13,7 +13,9 @@ std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<const gfx::Image> i
     return view;
 }
 
-std::shared_ptr<ImageView> ImageView::create(const gfx::Rect& frame) { return std::make_shared<ImageView>(frame); }
+std::shared_ptr<ImageView> ImageView::create(const gfx::Rect& frame) {
+    return std::make_shared<ImageView>(frame);
+}
 
 ImageView::ImageView(const gfx::Rect& frame) : View(frame) {
     setUserInteractionEnabled(false);

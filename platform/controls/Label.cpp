@@ -4,7 +4,9 @@
 
 namespace ui {
 
-std::shared_ptr<Label> Label::create(const gfx::Rect& frame) { return std::make_shared<Label>(frame); }
+std::shared_ptr<Label> Label::create(const gfx::Rect& frame) {
+    return std::make_shared<Label>(frame);
+}
 
 Label::Label(const gfx::Rect& frame) : View(frame), m_font(gfx::Font::systemFont(gfx::Font::kLabelFontSize)) {
     setUserInteractionEnabled(false);

@@ -61,7 +61,8 @@ std::optional<gfx::Rect> parseRect(const core::Value& value) {
 
 class Loader {
 public:
-    Loader(std::shared_ptr<InterfaceObject> owner, core::Error* error) : m_owner(std::move(owner)), m_error(error) {
+    Loader(std::shared_ptr<InterfaceObject> owner, core::Error* error)
+        : m_owner(std::move(owner)), m_error(error) {
         if (m_owner)
             m_result.objects["owner"] = Outlet{nullptr, m_owner};
     }
@@ -193,7 +194,8 @@ private:
                 button->setFont(*font);
             if (auto color = parseColor(item["titleColor"]))
                 button->setTitleColor(*color);
-            if (auto top = parseColor(item["faceTop"]), bottom = parseColor(item["faceBottom"]); top && bottom)
+            if (auto top = parseColor(item["faceTop"]), bottom = parseColor(item["faceBottom"]);
+                top && bottom)
                 button->setFaceColors(*top, *bottom);
             if (auto top = parseColor(item["pressedFaceTop"]), bottom = parseColor(item["pressedFaceBottom"]);
                 top && bottom)
@@ -203,7 +205,8 @@ private:
             if (item["cornerRadius"].isNumeric())
                 button->setCornerRadius(item["cornerRadius"].number());
             if (auto color = parseColor(item["borderColor"]))
-                button->setBorder(*color, item["borderWidth"].isNumeric() ? item["borderWidth"].number() : 1.0);
+                button->setBorder(*color,
+                                  item["borderWidth"].isNumeric() ? item["borderWidth"].number() : 1.0);
         }
         if (item["action"].isString()) {
             auto* control = dynamic_cast<Control*>(&view);
@@ -243,16 +246,16 @@ std::optional<InterfaceLoader::Result> InterfaceLoader::loadFromText(const std::
     auto root = CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(text), &parseError);
     if (!root) {
         if (error)
-            *error = core::Error(kErrorDomain, -2,
-                                 "The interface file is not valid JSON: " + parseError.description.value_or(""));
+            *error =
+                core::Error(kErrorDomain, -2,
+                            "The interface file is not valid JSON: " + parseError.description.value_or(""));
         return std::nullopt;
     }
     return Loader(std::move(owner), error).run(*root);
 }
 
-std::optional<InterfaceLoader::Result> InterfaceLoader::load(const std::string& name,
-                                                             std::shared_ptr<InterfaceObject> owner,
-                                                             core::Error* error) {
+std::optional<InterfaceLoader::Result>
+InterfaceLoader::load(const std::string& name, std::shared_ptr<InterfaceObject> owner, core::Error* error) {
     auto path = core::Bundle::main().pathForResource(name, "ui.json");
     std::optional<core::Data> data;
     if (path)

@@ -35,8 +35,8 @@ public:
     static void registerViewClass(const std::string& name, ViewFactory factory);
 
     struct Result {
-        std::map<std::string, Outlet> objects;  // by id
-        std::vector<Outlet> topLevel;           // in file order
+        std::map<std::string, Outlet> objects; // by id
+        std::vector<Outlet> topLevel;          // in file order
     };
 
     // Loads from the bundle (`name` without extension); an error says what is wrong.
