@@ -161,23 +161,27 @@ void Application::deliver(int phase) {
 
 void Application::typeText(const std::string& text) {
     auto window = keyWindow();
-    if (!window || !window->firstResponder())
+    if (!window)
         return;
-    Responder* responder = window->firstResponder();
+    // Each call may move the focus or release the responder: look it up again every time.
     std::string run;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        if (auto responder = window->firstResponder())
+            responder->insertText(run);
+        run.clear();
+    };
     for (char c : text) {
         if (c == '\b') {
-            if (!run.empty()) {
-                responder->insertText(run);
-                run.clear();
-            }
-            responder->deleteBackward();
+            flush();
+            if (auto responder = window->firstResponder())
+                responder->deleteBackward();
         } else {
             run.push_back(c);
         }
     }
-    if (!run.empty())
-        responder->insertText(run);
+    flush();
 }
 
 void Application::reset() {

@@ -141,6 +141,8 @@ void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, std::size_t i
     // Keep the view alive while it moves from one superview to the other.
     auto protector = view;
     auto oldWindow = view->window();
+    if (oldWindow && oldWindow != window())
+        view->resignFocusWithin(*oldWindow);
     view->willMoveToSuperview(this);
     if (auto old = view->superview()) {
         view->invalidateOnScreen();
@@ -177,7 +179,10 @@ void View::removeFromSuperview() {
     if (!old)
         return;
     auto protector = shared_from_this();
-    bool wasInWindow = static_cast<bool>(window());
+    auto oldWindow = window();
+    if (oldWindow)
+        resignFocusWithin(*oldWindow);
+    bool wasInWindow = static_cast<bool>(oldWindow);
     invalidateOnScreen();
     willMoveToSuperview(nullptr);
     auto& siblings = old->m_subviews;
@@ -369,6 +374,45 @@ std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
             return hit;
     }
     return shared_from_this();
+}
+
+bool View::isFirstResponder() const {
+    auto win = window();
+    return win && win->m_firstResponder.lock().get() == this;
+}
+
+bool View::becomeFirstResponder() {
+    if (isFirstResponder())
+        return true;
+    auto win = window();
+    if (!win || !canBecomeFirstResponder())
+        return false;
+    auto protector = shared_from_this();
+    if (auto current = win->firstResponder()) {
+        if (!current->canResignFirstResponder() || !current->resignFirstResponder())
+            return false;
+        // Resigning may have moved this view elsewhere.
+        if (window() != win)
+            return false;
+    }
+    win->m_firstResponder = protector;
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    if (!isFirstResponder())
+        return true;
+    window()->m_firstResponder.reset();
+    return true;
+}
+
+void View::resignFocusWithin(Window& window) {
+    auto focused = window.firstResponder();
+    if (!focused || !focused->isDescendantOfView(this))
+        return;
+    // Leaving the window ends focus whatever the view would prefer.
+    focused->resignFirstResponder();
+    window.m_firstResponder.reset();
 }
 
 Responder* View::nextResponder() const {

@@ -131,6 +131,9 @@ public:
     // The responder chain: a view controller's own view passes to the controller, others to
     // their superview.
     Responder* nextResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const override;
     void setViewController(ViewController* controller) { m_viewController = controller; }
     ViewController* viewController() const { return m_viewController; }
 
@@ -161,6 +164,8 @@ private:
     friend class Compositor;
     void resizeSubviews(const gfx::Size& oldSize);
     void notifyMovedToWindow();
+    // Called before this view leaves `window`: focus inside it is given up.
+    void resignFocusWithin(Window& window);
 
     std::shared_ptr<anim::Layer> m_layer;
     std::weak_ptr<View> m_superview;
