@@ -128,6 +128,12 @@ public:
     virtual std::shared_ptr<View> hitTest(gfx::Point point, const Event* event);
     virtual bool pointInside(gfx::Point point, const Event* event) const;
 
+    // Touch takeover (a scroll view claiming a drag that began on a button inside it): as a touch
+    // that began in a descendant moves, its ancestors are asked, nearest first, before the move is
+    // delivered. The first to answer true receives the rest of the touch, starting with this
+    // move, and the view that had it gets touchesCancelled.
+    virtual bool shouldTakeOverTouch(const Touch& /*touch*/) { return false; }
+
     // The responder chain: a view controller's own view passes to the controller, others to
     // their superview.
     Responder* nextResponder() const override;
