@@ -14,12 +14,11 @@ namespace ui {
 
 namespace {
 
-// Runs `change` with the area the view covers on screen invalidated before and after, so the
-// compositor repaints both where it was and where it is now.
+// Runs `change` with the view marked as changing first, so the next frame repaints both where it
+// was and where it is then.
 template <typename Change> void changeOnScreen(View& view, Change&& change) {
     view.invalidateOnScreen();
     change();
-    view.invalidateOnScreen();
 }
 
 } // namespace
@@ -423,24 +422,7 @@ Responder* View::nextResponder() const {
     return nullptr;
 }
 
-void View::invalidateOnScreen() {
-    auto win = window();
-    if (!win || isHidden())
-        return;
-    // The view and everything drawn under it (subviews may reach outside unless clipped).
-    std::function<gfx::Rect(const View&)> extent = [&](const View& v) {
-        gfx::Rect r = v.bounds();
-        if (!v.m_clipsToBounds) {
-            for (auto& child : v.m_subviews)
-                if (!child->isHidden())
-                    r = r.unionWith(child->transformToSuperview().apply(extent(*child)));
-        }
-        return r;
-    };
-    gfx::Rect inWindow = convertRectToView(extent(*this), nullptr);
-    gfx::Rect onScreen = win->transformToSuperview().apply(inWindow);
-    Compositor::shared().invalidateRect(onScreen.inset(-1, -1));
-}
+void View::invalidateOnScreen() { Compositor::shared().viewWillChange(*this); }
 
 void View::beginTransition(std::shared_ptr<gfx::Image> from, std::shared_ptr<gfx::Image> to,
                            anim::FlipTransition flip, double start, double duration) {

@@ -149,7 +149,8 @@ public:
     anim::Layer& layer() const { return *m_layer; }
     const std::shared_ptr<anim::Layer>& layerPointer() const { return m_layer; }
 
-    // Marks the part of the screen this view covers as changed (compositor damage).
+    // Tells the compositor this view is about to change on screen: the next frame repaints where
+    // it was and where it then is. Call before the change (after it for changes in place).
     void invalidateOnScreen();
 
     // A running transition: the compositor shows the old picture turning into the new one in
@@ -186,6 +187,8 @@ private:
     bool m_clipsToBounds = false;
     bool m_needsDisplay = true;
     bool m_needsLayout = true;
+    // Marked as changed since the last frame (the compositor keeps where it was).
+    bool m_changedOnScreen = false;
     // The compositor's copy of what drawRect drew, at the screen's scale.
     std::shared_ptr<gfx::Image> m_backingStore;
     std::unique_ptr<TransitionState> m_transition;
