@@ -110,7 +110,7 @@ void Application::touchDown(gfx::Point screenPoint) {
     if (!m_touchView)
         m_touchView = window;
     m_touch->setView(m_touchView);
-    deliver(0);
+    deliver(Touch::Phase::Began);
 }
 
 void Application::touchMove(gfx::Point screenPoint) {
@@ -119,8 +119,40 @@ void Application::touchMove(gfx::Point screenPoint) {
     auto window = m_touch->window();
     if (!window)
         return touchCancel();
-    m_touch->update(Touch::Phase::Moved, window->convertPointFromScreen(screenPoint), core::RunLoop::main().now());
-    deliver(1);
+    auto touch = m_touch;
+    touch->update(Touch::Phase::Moved, window->convertPointFromScreen(screenPoint), core::RunLoop::main().now());
+    if (auto claimer = ancestorTakingOver()) {
+        // Cancelling may end or replace the touch (a handler may lift it); then there is nothing to move.
+        if (!takeOverTouch(touch, claimer) || m_touch != touch)
+            return;
+    }
+    deliver(Touch::Phase::Moved);
+}
+
+std::shared_ptr<View> Application::ancestorTakingOver() const {
+    if (!m_touchView)
+        return nullptr;
+    for (auto ancestor = m_touchView->superview(); ancestor; ancestor = ancestor->superview()) {
+        if (ancestor->shouldTakeOverTouch(*m_touch))
+            return ancestor;
+    }
+    return nullptr;
+}
+
+bool Application::takeOverTouch(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view) {
+    if (!touch || touch != m_touch || !view || !m_touchView || view == m_touchView ||
+        !m_touchView->isDescendantOfView(view.get()))
+        return false;
+    auto previous = m_touchView;
+    auto protector = touch;
+    m_touchView = view;
+    touch->setView(view);
+    const Touch::Phase phase = touch->phase();
+    touch->setPhase(Touch::Phase::Cancelled);
+    TouchSet touches{touch};
+    previous->touchesCancelled(touches, Event(touches, touch->timestamp()));
+    touch->setPhase(phase);
+    return true;
 }
 
 void Application::touchUp(gfx::Point screenPoint) {
@@ -130,7 +162,7 @@ void Application::touchUp(gfx::Point screenPoint) {
     if (!window)
         return touchCancel();
     m_touch->update(Touch::Phase::Ended, window->convertPointFromScreen(screenPoint), core::RunLoop::main().now());
-    deliver(2);
+    deliver(Touch::Phase::Ended);
     m_touch.reset();
     m_touchView.reset();
 }
@@ -140,44 +172,49 @@ void Application::touchCancel() {
         return;
     auto window = m_touch->window();
     m_touch->update(Touch::Phase::Cancelled, m_touch->locationInView(nullptr), core::RunLoop::main().now());
-    deliver(3);
+    deliver(Touch::Phase::Cancelled);
     m_touch.reset();
     m_touchView.reset();
 }
 
-void Application::deliver(int phase) {
+void Application::deliver(Touch::Phase phase) {
     // The view and its handlers may drop the last other reference to it while handling.
     auto view = m_touchView;
     auto touch = m_touch;
     TouchSet touches{touch};
     Event event(touches, touch->timestamp());
     switch (phase) {
-    case 0: view->touchesBegan(touches, event); break;
-    case 1: view->touchesMoved(touches, event); break;
-    case 2: view->touchesEnded(touches, event); break;
-    default: view->touchesCancelled(touches, event); break;
+    case Touch::Phase::Began: view->touchesBegan(touches, event); break;
+    case Touch::Phase::Moved:
+    case Touch::Phase::Stationary: view->touchesMoved(touches, event); break;
+    case Touch::Phase::Ended: view->touchesEnded(touches, event); break;
+    case Touch::Phase::Cancelled: view->touchesCancelled(touches, event); break;
     }
 }
 
 void Application::typeText(const std::string& text) {
     auto window = keyWindow();
-    if (!window || !window->firstResponder())
+    if (!window)
         return;
-    Responder* responder = window->firstResponder();
+    // Each call may move the focus or release the responder: look it up again every time.
     std::string run;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        if (auto responder = window->firstResponder())
+            responder->insertText(run);
+        run.clear();
+    };
     for (char c : text) {
         if (c == '\b') {
-            if (!run.empty()) {
-                responder->insertText(run);
-                run.clear();
-            }
-            responder->deleteBackward();
+            flush();
+            if (auto responder = window->firstResponder())
+                responder->deleteBackward();
         } else {
             run.push_back(c);
         }
     }
-    if (!run.empty())
-        responder->insertText(run);
+    flush();
 }
 
 void Application::reset() {

@@ -2,6 +2,7 @@
 
 #include "platform/geometry/Geometry.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/Touch.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,11 @@ public:
     void touchMove(gfx::Point screenPoint);
     void touchUp(gfx::Point screenPoint);
     void touchCancel();
+    // Hands the current touch to `view`, an ancestor of the view receiving it, which gets its
+    // later events; the view that had it gets touchesCancelled now. Answers false (and changes
+    // nothing) when there is no such touch or `view` is not an ancestor of its view.
+    bool takeOverTouch(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view);
+    std::shared_ptr<Touch> currentTouch() const { return m_touch; }
     // Typed text goes to the key window's first responder; "\b" deletes backwards.
     void typeText(const std::string& text);
 
@@ -64,7 +70,9 @@ public:
 private:
     Application() = default;
     std::shared_ptr<Window> windowAt(gfx::Point screenPoint) const;
-    void deliver(int phase);
+    void deliver(Touch::Phase phase);
+    // The nearest ancestor of the touch's view that takes it over on this move, if any.
+    std::shared_ptr<View> ancestorTakingOver() const;
 
     std::shared_ptr<ApplicationDelegate> m_delegate;
     std::vector<std::weak_ptr<Window>> m_windows;  // the windows' owners keep them alive

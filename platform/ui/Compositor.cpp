@@ -49,6 +49,63 @@ void Compositor::invalidateRect(const gfx::Rect& screenRect) {
     requestFrame();
 }
 
+void Compositor::addDamage(const gfx::Rect& screenRect) {
+    gfx::Rect clipped = screenRect.intersection(Screen::mainScreen().bounds());
+    if (!clipped.isEmpty())
+        m_damage = m_damage.unionWith(clipped);
+}
+
+gfx::Rect Compositor::screenExtent(const View& view) {
+    auto win = view.window();
+    if (!win || view.isHidden())
+        return {};
+    // The view and everything drawn under it (subviews may reach outside unless clipped).
+    std::function<gfx::Rect(const View&)> extent = [&](const View& v) {
+        gfx::Rect r = v.bounds();
+        if (!v.m_clipsToBounds) {
+            for (auto& child : v.m_subviews)
+                if (!child->isHidden())
+                    r = r.unionWith(child->transformToSuperview().apply(extent(*child)));
+        }
+        return r;
+    };
+    gfx::Rect inWindow = view.convertRectToView(extent(view), nullptr);
+    return win->transformToSuperview().apply(inWindow).inset(-1, -1);
+}
+
+void Compositor::viewWillChange(View& view) {
+    if (view.m_changedOnScreen)
+        return;
+    for (auto parent = view.m_superview.lock(); parent; parent = parent->m_superview.lock()) {
+        if (parent->m_changedOnScreen)
+            return;
+    }
+    // Off screen there is nothing to repaint yet; joining a window marks the view again.
+    if (!view.window())
+        return;
+    std::weak_ptr<View> weak = view.weak_from_this();
+    if (weak.expired()) {
+        // Not owned yet (being built): only where it is now can be known.
+        invalidateRect(screenExtent(view));
+        return;
+    }
+    view.m_changedOnScreen = true;
+    m_changedViews.push_back({std::move(weak), screenExtent(view)});
+    requestFrame();
+}
+
+void Compositor::collectChangedViews() {
+    auto changed = std::move(m_changedViews);
+    m_changedViews.clear();
+    for (const auto& entry : changed) {
+        addDamage(entry.before);
+        if (auto view = entry.view.lock()) {
+            view->m_changedOnScreen = false;
+            addDamage(screenExtent(*view));
+        }
+    }
+}
+
 void Compositor::invalidateAll() {
     m_damage = Screen::mainScreen().bounds();
     requestFrame();
@@ -62,6 +119,11 @@ void Compositor::requestFrame() {
 }
 
 void Compositor::reset() {
+    for (const auto& entry : m_changedViews) {
+        if (auto view = entry.view.lock())
+            view->m_changedOnScreen = false;
+    }
+    m_changedViews.clear();
     m_screen.reset();
     m_framesRendered = 0;
     m_frameRequested = false;
@@ -70,6 +132,8 @@ void Compositor::reset() {
 
 gfx::Rect Compositor::renderFrame() {
     m_frameRequested = false;
+    if (!m_changedViews.empty())
+        collectChangedViews();
     if (m_damage.isEmpty() && m_screen)
         return {};
     if (!m_screen) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace gfx {
 class Context;
@@ -31,7 +32,12 @@ public:
     // Marks screen areas as needing a new frame.
     void invalidateRect(const gfx::Rect& screenRect);
     void invalidateAll();
-    bool hasDamage() const noexcept { return !m_damage.isEmpty(); }
+    // Marks a view as about to change on screen. The first mark of a frame keeps the area the
+    // view covers then (its subviews included); the area it covers when the frame is drawn is
+    // added at that time, once, however often it changed. A view whose ancestor is already
+    // marked needs nothing more: the ancestor's areas hold it.
+    void viewWillChange(View& view);
+    bool hasDamage() const noexcept { return !m_damage.isEmpty() || !m_changedViews.empty(); }
 
     // A front end is told when a frame is wanted (once per batch of damage); it then calls
     // renderFrame at its convenience. Without a listener frames are made on demand only.
@@ -57,12 +63,22 @@ public:
 private:
     Compositor();
     void requestFrame();
+    void addDamage(const gfx::Rect& screenRect);
+    // Turns the marked views into damage: where each was at its first mark and where it is now.
+    void collectChangedViews();
+    // The screen area a view and the subviews drawn outside it cover (model values).
+    static gfx::Rect screenExtent(const View& view);
     void drawStatusBar(gfx::Context& context);
     void drawTransition(gfx::Context& context, const View::TransitionState& transition, const gfx::Rect& bounds,
                         double time);
 
     double m_scale = 1;
     gfx::Rect m_damage;
+    struct ChangedView {
+        std::weak_ptr<View> view;
+        gfx::Rect before;
+    };
+    std::vector<ChangedView> m_changedViews;
     bool m_frameRequested = false;
     bool m_wasAnimating = false;
     std::function<void()> m_frameRequest;

@@ -24,8 +24,14 @@ public:
     virtual void touchesEnded(const TouchSet& touches, const Event& event);
     virtual void touchesCancelled(const TouchSet& touches, const Event& event);
 
-    // Text input goes to the first responder (a focused text field).
+    // Text input goes to the first responder (a focused text field). Focus moves through the
+    // responder itself: becoming first responder asks the current one to resign first, and
+    // either answers false when refused. Only views in a window can hold focus.
     virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool canResignFirstResponder() const { return true; }
+    virtual bool becomeFirstResponder() { return false; }
+    virtual bool resignFirstResponder() { return true; }
+    virtual bool isFirstResponder() const { return false; }
     virtual void insertText(const std::string& /*text*/) {}
     virtual void deleteBackward() {}
 };

@@ -18,7 +18,8 @@ public:
     Phase phase() const noexcept { return m_phase; }
     double timestamp() const noexcept { return m_timestamp; }
     int tapCount() const noexcept { return m_tapCount; }
-    // The view the touch started in; it receives every later event of the touch.
+    // The view that receives the touch's events: the one it started in, until an ancestor takes
+    // the touch over (see View::shouldTakeOverTouch).
     std::shared_ptr<View> view() const { return m_view.lock(); }
     std::shared_ptr<Window> window() const { return m_window.lock(); }
 
@@ -29,6 +30,7 @@ public:
 
     // Set by the application as events arrive.
     void update(Phase phase, gfx::Point windowLocation, double timestamp);
+    void setPhase(Phase phase) { m_phase = phase; }
     void setView(const std::shared_ptr<View>& view);
     void setWindow(const std::shared_ptr<Window>& window);
     void setTapCount(int count) { m_tapCount = count; }

@@ -14,12 +14,11 @@ namespace ui {
 
 namespace {
 
-// Runs `change` with the area the view covers on screen invalidated before and after, so the
-// compositor repaints both where it was and where it is now.
+// Runs `change` with the view marked as changing first, so the next frame repaints both where it
+// was and where it is then.
 template <typename Change> void changeOnScreen(View& view, Change&& change) {
     view.invalidateOnScreen();
     change();
-    view.invalidateOnScreen();
 }
 
 } // namespace
@@ -141,6 +140,8 @@ void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, std::size_t i
     // Keep the view alive while it moves from one superview to the other.
     auto protector = view;
     auto oldWindow = view->window();
+    if (oldWindow && oldWindow != window())
+        view->resignFocusWithin(*oldWindow);
     view->willMoveToSuperview(this);
     if (auto old = view->superview()) {
         view->invalidateOnScreen();
@@ -177,7 +178,10 @@ void View::removeFromSuperview() {
     if (!old)
         return;
     auto protector = shared_from_this();
-    bool wasInWindow = static_cast<bool>(window());
+    auto oldWindow = window();
+    if (oldWindow)
+        resignFocusWithin(*oldWindow);
+    bool wasInWindow = static_cast<bool>(oldWindow);
     invalidateOnScreen();
     willMoveToSuperview(nullptr);
     auto& siblings = old->m_subviews;
@@ -371,6 +375,45 @@ std::shared_ptr<View> View::hitTest(gfx::Point point, const Event* event) {
     return shared_from_this();
 }
 
+bool View::isFirstResponder() const {
+    auto win = window();
+    return win && win->m_firstResponder.lock().get() == this;
+}
+
+bool View::becomeFirstResponder() {
+    if (isFirstResponder())
+        return true;
+    auto win = window();
+    if (!win || !canBecomeFirstResponder())
+        return false;
+    auto protector = shared_from_this();
+    if (auto current = win->firstResponder()) {
+        if (!current->canResignFirstResponder() || !current->resignFirstResponder())
+            return false;
+        // Resigning may have moved this view elsewhere.
+        if (window() != win)
+            return false;
+    }
+    win->m_firstResponder = protector;
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    if (!isFirstResponder())
+        return true;
+    window()->m_firstResponder.reset();
+    return true;
+}
+
+void View::resignFocusWithin(Window& window) {
+    auto focused = window.firstResponder();
+    if (!focused || !focused->isDescendantOfView(this))
+        return;
+    // Leaving the window ends focus whatever the view would prefer.
+    focused->resignFirstResponder();
+    window.m_firstResponder.reset();
+}
+
 Responder* View::nextResponder() const {
     if (m_viewController)
         return m_viewController;
@@ -379,24 +422,7 @@ Responder* View::nextResponder() const {
     return nullptr;
 }
 
-void View::invalidateOnScreen() {
-    auto win = window();
-    if (!win || isHidden())
-        return;
-    // The view and everything drawn under it (subviews may reach outside unless clipped).
-    std::function<gfx::Rect(const View&)> extent = [&](const View& v) {
-        gfx::Rect r = v.bounds();
-        if (!v.m_clipsToBounds) {
-            for (auto& child : v.m_subviews)
-                if (!child->isHidden())
-                    r = r.unionWith(child->transformToSuperview().apply(extent(*child)));
-        }
-        return r;
-    };
-    gfx::Rect inWindow = convertRectToView(extent(*this), nullptr);
-    gfx::Rect onScreen = win->transformToSuperview().apply(inWindow);
-    Compositor::shared().invalidateRect(onScreen.inset(-1, -1));
-}
+void View::invalidateOnScreen() { Compositor::shared().viewWillChange(*this); }
 
 void View::beginTransition(std::shared_ptr<gfx::Image> from, std::shared_ptr<gfx::Image> to,
                            anim::FlipTransition flip, double start, double duration) {

@@ -128,9 +128,18 @@ public:
     virtual std::shared_ptr<View> hitTest(gfx::Point point, const Event* event);
     virtual bool pointInside(gfx::Point point, const Event* event) const;
 
+    // Touch takeover (a scroll view claiming a drag that began on a button inside it): as a touch
+    // that began in a descendant moves, its ancestors are asked, nearest first, before the move is
+    // delivered. The first to answer true receives the rest of the touch, starting with this
+    // move, and the view that had it gets touchesCancelled.
+    virtual bool shouldTakeOverTouch(const Touch& /*touch*/) { return false; }
+
     // The responder chain: a view controller's own view passes to the controller, others to
     // their superview.
     Responder* nextResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const override;
     void setViewController(ViewController* controller) { m_viewController = controller; }
     ViewController* viewController() const { return m_viewController; }
 
@@ -140,7 +149,8 @@ public:
     anim::Layer& layer() const { return *m_layer; }
     const std::shared_ptr<anim::Layer>& layerPointer() const { return m_layer; }
 
-    // Marks the part of the screen this view covers as changed (compositor damage).
+    // Tells the compositor this view is about to change on screen: the next frame repaints where
+    // it was and where it then is. Call before the change (after it for changes in place).
     void invalidateOnScreen();
 
     // A running transition: the compositor shows the old picture turning into the new one in
@@ -161,6 +171,8 @@ private:
     friend class Compositor;
     void resizeSubviews(const gfx::Size& oldSize);
     void notifyMovedToWindow();
+    // Called before this view leaves `window`: focus inside it is given up.
+    void resignFocusWithin(Window& window);
 
     std::shared_ptr<anim::Layer> m_layer;
     std::weak_ptr<View> m_superview;
@@ -175,6 +187,8 @@ private:
     bool m_clipsToBounds = false;
     bool m_needsDisplay = true;
     bool m_needsLayout = true;
+    // Marked as changed since the last frame (the compositor keeps where it was).
+    bool m_changedOnScreen = false;
     // The compositor's copy of what drawRect drew, at the screen's scale.
     std::shared_ptr<gfx::Image> m_backingStore;
     std::unique_ptr<TransitionState> m_transition;

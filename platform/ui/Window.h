@@ -24,15 +24,16 @@ public:
     gfx::Point convertPointToScreen(gfx::Point point) const;
     gfx::Point convertPointFromScreen(gfx::Point point) const;
 
-    // The text field that receives typed text, if any.
-    Responder* firstResponder() const { return m_firstResponder; }
-    void setFirstResponder(Responder* responder) { m_firstResponder = responder; }
+    // The view that receives typed text, if any. Set through the view's becomeFirstResponder;
+    // a view that goes away or leaves the window stops being it.
+    std::shared_ptr<View> firstResponder() const { return m_firstResponder.lock(); }
 
     Responder* nextResponder() const override;
 
 private:
+    friend class View;
     double m_windowLevel = 0;
-    Responder* m_firstResponder = nullptr;  // cleared by the responder when it resigns or goes away
+    std::weak_ptr<View> m_firstResponder;
 };
 
 } // namespace ui
