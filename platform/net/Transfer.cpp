@@ -29,15 +29,6 @@ std::string uriText(GUri* uri) {
     return text ? text.get() : "";
 }
 
-// URL text is printable ASCII without spaces. GLib's parser lets spaces and line breaks through,
-// and those must never reach a request line.
-bool hasOnlyUrlCharacters(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte > 0x20 && byte < 0x7F;
-    });
-}
-
 bool isHttpUri(GUri* uri) {
     const char* scheme = g_uri_get_scheme(uri);
     const char* host = g_uri_get_host(uri);
@@ -109,9 +100,9 @@ std::shared_ptr<Transfer> Transfer::start(Request request, Handlers handlers) {
 }
 
 Transfer::Transfer(Request request, Handlers handlers)
-    : m_request(std::move(request)), m_handlers(std::move(handlers)), m_url(m_request.url),
-      m_method(m_request.method), m_body(m_request.body), m_headers(m_request.headers),
-      m_io(std::make_unique<Io>()) {}
+    : m_request(std::move(request)), m_handlers(std::move(handlers)),
+      m_url(m_request.url ? m_request.url->absoluteString() : std::string()), m_method(m_request.method),
+      m_body(m_request.body), m_headers(m_request.headers), m_io(std::make_unique<Io>()) {}
 
 Transfer::~Transfer() {
     if (m_timer)
@@ -137,11 +128,14 @@ void Transfer::begin() {
         }
     }
     if (invalid == ErrorKind::None) {
-        if (hasOnlyUrlCharacters(m_url))
+        // core::Url has already refused spaces, line breaks and anything else GLib's parser
+        // would let through to the request line.
+        if (m_request.url)
             m_io->uri = adoptGRef(g_uri_parse(m_url.c_str(), kUriFlags, nullptr));
         if (!m_io->uri || !isHttpUri(m_io->uri.get())) {
             invalid = ErrorKind::InvalidUrl;
-            message = "The URL \"" + m_url + "\" is not an http or https URL.";
+            message = m_request.url ? "The URL \"" + m_url + "\" is not an http or https URL."
+                                    : std::string("The request has no valid URL.");
         } else {
             m_url = uriText(m_io->uri.get());
         }
@@ -261,7 +255,8 @@ void Transfer::followRedirect(int status, const std::string& location) {
     }
     GError* parseError = nullptr;
     GRefPtr<GUri> target;
-    if (hasOnlyUrlCharacters(location))
+    // The same rule as for a request's URL; GLib resolves the reference.
+    if (core::Url::parse(location))
         target = adoptGRef(g_uri_parse_relative(m_io->uri.get(), location.c_str(), kUriFlags, &parseError));
     GUniquePtr<GError> error(parseError);
     if (!target) {
