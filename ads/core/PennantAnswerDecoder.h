@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/WorkQueue.h"
 
 #include <functional>
 #include <memory>
@@ -11,19 +12,16 @@ namespace gfx {
 class Image;
 }
 
-// Decodes ad answers and pictures off the main thread, so that no answer, however large or
-// hostile, holds up drawing and input. One worker thread serves the whole process (created on
-// first use, never stopped): a thread that waits for work wakes far sooner on a busy machine than
-// a new thread gets its first turn, and an ad's load time is dominated by such hand-offs. Jobs
-// run one at a time in the order given, so at most one picture is being decoded at any moment.
-// Each result goes back to the main run loop by a queued call; nothing waits for it, and the
-// main loop counts as busy (for virtual time) until the call has run.
+// Decodes ad answers and pictures off the main thread (on core::WorkQueue), so that no answer,
+// however large or hostile, holds up drawing and input. Decodes run one at a time in the order
+// given, so at most one picture is being decoded at any moment; each result goes back to the main
+// run loop, which counts as busy (for virtual time) until it has been delivered.
 class PennantAnswerDecoder {
 public:
     using Completion = std::function<void(std::optional<core::Dictionary>)>;
     using ImageCompletion = std::function<void(std::shared_ptr<gfx::Image>)>;
     // Runs on the worker and answers what is then run on the main loop.
-    using Work = std::function<std::function<void()>()>;
+    using Work = core::WorkQueue::Work;
 
     // Decodes `data` as a JSON dictionary, then runs `completion` on the main loop with the
     // dictionary, or nothing when the data is not one.

@@ -115,7 +115,7 @@ void PennantURLDownload::loadContentsOfURLAtString(std::optional<std::string_vie
     m_targetURL = std::string(trimmed(*url));
 
     net::Request request;
-    request.url = m_targetURL;
+    request.url = core::Url::parse(m_targetURL);
     request.timeoutSeconds = TimeoutSeconds;
     request.maxBodyBytes = m_maxBodyBytes;
     request.mayResend = m_mayResend;

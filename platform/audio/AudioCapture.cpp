@@ -1,6 +1,6 @@
 #include "platform/audio/AudioCapture.h"
 
-#include "platform/audio/AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +64,7 @@ bool AudioCapture::write(std::string* error) const {
     put32(4, 36 + dataSize);
     put32(40, dataSize);
 
-    AtomicFile file(m_path);
+    core::AtomicFile file(m_path);
     bool ok = file.open() && file.write(header.data(), header.size());
     constexpr std::size_t kSlice = 1 << 16;
     std::vector<std::int16_t> slice(kSlice);

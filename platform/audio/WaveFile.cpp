@@ -1,6 +1,6 @@
 #include "platform/audio/WaveFile.h"
 
-#include "platform/audio/AtomicFile.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -196,11 +196,10 @@ std::vector<std::uint8_t> WaveFile::encode() const {
 }
 
 bool WaveFile::write(const std::string& path, std::string* error) const {
-    std::vector<std::uint8_t> bytes = encode();
-    AtomicFile file(path);
-    if (file.open() && file.write(bytes.data(), bytes.size()) && file.commit())
+    std::string why;
+    if (core::FileSystem::writeAtomically(path, core::Data(encode()), &why))
         return true;
-    return fail(error, file.error());
+    return fail(error, why);
 }
 
 std::vector<float> WaveFile::monoFloat() const {

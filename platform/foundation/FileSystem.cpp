@@ -3,7 +3,6 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,40 +35,30 @@ std::optional<Data> FileSystem::readFile(const std::string& path) {
     return data;
 }
 
-bool FileSystem::writeAtomically(const std::string& path, const Data& data) {
-    if (path.empty() || path.back() == '/' || isDirectory(path))
+bool FileSystem::writeAtomically(const std::string& path, const Data& data, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = std::move(why);
         return false;
-    std::string directory = std::filesystem::path(path).parent_path().string();
-    std::string name = std::filesystem::path(path).filename().string();
-    std::string temp = join(directory.empty() ? "." : directory, "." + name + ".tmp-XXXXXX");
-    int fd = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    // mkstemp makes the file private; give it the mode of the file it replaces, or the usual one.
+    };
+    if (path.empty())
+        return fail("No file name given.");
+    if (path.back() == '/' || isDirectory(path))
+        return fail(path + " is a folder.");
+    // The replacement keeps the mode of the file it replaces; a new file gets the usual one.
     struct stat st;
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    const std::uint8_t* bytes = data.bytes();
-    std::size_t left = data.size();
-    while (ok && left > 0) {
-        ssize_t written = ::write(fd, bytes, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        bytes += written;
-        left -= static_cast<std::size_t>(written);
+    int mode = ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : 0666;
+    GError* failure = nullptr;
+    const auto* bytes = reinterpret_cast<const gchar*>(data.bytes());
+    auto flags = GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
+    if (!g_file_set_contents_full(path.c_str(), bytes ? bytes : "", gssize(data.size()), flags, mode,
+                                  &failure)) {
+        std::string why = failure->message;
+        g_error_free(failure);
+        return fail(why);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
+    // GLib flushes the file before the rename; flushing the folder makes the rename itself durable.
+    std::string directory = std::filesystem::path(path).parent_path().string();
     int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -92,7 +81,7 @@ bool FileSystem::setModificationDate(const std::string& path, Date date) {
     double whole = std::floor(seconds);
     struct timespec times[2];
     times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;  // access time unchanged
+    times[0].tv_nsec = UTIME_OMIT; // access time unchanged
     times[1].tv_sec = static_cast<time_t>(whole);
     times[1].tv_nsec = static_cast<long>((seconds - whole) * 1e9);
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;

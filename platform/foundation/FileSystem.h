@@ -17,9 +17,9 @@ public:
     // The whole file; nothing when it is missing, unreadable or a directory.
     static std::optional<Data> readFile(const std::string& path);
     // Replaces the file in one step: the bytes go to a temporary file beside it, which is flushed
-    // to disk and renamed over the target. On any failure the target is unchanged and no
-    // temporary file is left behind.
-    static bool writeAtomically(const std::string& path, const Data& data);
+    // to disk and renamed over the target. On any failure the target is unchanged, no temporary
+    // file is left behind and `error` (when given) says why.
+    static bool writeAtomically(const std::string& path, const Data& data, std::string* error = nullptr);
     static std::optional<Date> modificationDate(const std::string& path);
     static bool setModificationDate(const std::string& path, Date date);
     // Creates the directory and any missing parents; true when it exists afterwards.

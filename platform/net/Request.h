@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Url.h"
 #include "platform/net/Header.h"
 
 #include <cstddef>
@@ -12,7 +13,9 @@ namespace net {
 // What to send. A present body (even an empty one) is sent as is, with the method given; the body's
 // type, if it needs one, is a "Content-Type" header of `headers`.
 struct Request {
-    std::string url;
+    // Parsed, so every URL that reaches a transfer passed core::Url's rule; nothing (text that is
+    // not a URL) and any URL that is not http or https with a host fail with InvalidUrl.
+    std::optional<core::Url> url;
     std::string method = "GET";
     Headers headers;
     std::optional<core::Data> body;
@@ -30,14 +33,15 @@ struct Request {
     // click) says false: it goes out on a new connection of its own and is never sent again.
     bool mayResend = true;
 
-    static Request get(std::string url) {
+    static Request get(std::optional<core::Url> url) {
         Request request;
         request.url = std::move(url);
         return request;
     }
-    static Request post(std::string url, core::Data body) {
+    static Request get(std::string_view url) { return get(core::Url::parse(url)); }
+    static Request post(std::string_view url, core::Data body) {
         Request request;
-        request.url = std::move(url);
+        request.url = core::Url::parse(url);
         request.method = "POST";
         request.body = std::move(body);
         return request;

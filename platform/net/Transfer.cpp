@@ -1,5 +1,6 @@
 #include "platform/net/Transfer.h"
 
+#include "platform/foundation/GRefPtr.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Session.h"
 
@@ -19,20 +20,13 @@ constexpr gsize kReadChunk = 64 * 1024;
 // The most memory set aside up front for a body of declared length.
 constexpr std::uint64_t kMaxReserve = 8 * 1024 * 1024;
 
-std::string uriText(GUri* uri) {
-    char* text = g_uri_to_string(uri);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
+using core::adoptGRef;
+using core::GRefPtr;
+using core::GUniquePtr;
 
-// URL text is printable ASCII without spaces. GLib's parser lets spaces and line breaks through,
-// and those must never reach a request line.
-bool hasOnlyUrlCharacters(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte > 0x20 && byte < 0x7F;
-    });
+std::string uriText(GUri* uri) {
+    GUniquePtr<char> text(g_uri_to_string(uri));
+    return text ? text.get() : "";
 }
 
 bool isHttpUri(GUri* uri) {
@@ -60,29 +54,19 @@ Headers collectHeaders(SoupMessageHeaders* headers) {
     return result;
 }
 
-std::string takeMessage(GError* error) {
-    std::string message = error && error->message ? error->message : "Unknown error.";
-    if (error)
-        g_error_free(error);
-    return message;
+std::string messageOf(const GUniquePtr<GError>& error) {
+    return error && error->message ? error->message : "Unknown error.";
 }
 
 } // namespace
 
 // The GLib objects of one transfer, kept out of the header.
 struct Transfer::Io {
-    GCancellable* cancellable = g_cancellable_new();
-    GUri* uri = nullptr; // the URL being fetched now
-    SoupMessage* message = nullptr;
-    GInputStream* stream = nullptr; // the current response's body
-
-    ~Io() {
-        if (message)
-            g_object_unref(message);
-        if (uri)
-            g_uri_unref(uri);
-        g_object_unref(cancellable);
-    }
+    GRefPtr<GCancellable> cancellable = adoptGRef(g_cancellable_new());
+    GRefPtr<GUri> uri; // the URL being fetched now
+    GRefPtr<SoupMessage> message;
+    GRefPtr<GInputStream> stream;  // the current response's body
+    GRefPtr<GSource> silenceWatch; // real time, since the run loop's clock may be virtual
 };
 
 // The user data of one pending GLib call. It holds the transfer, so a transfer lives at least as
@@ -116,9 +100,9 @@ std::shared_ptr<Transfer> Transfer::start(Request request, Handlers handlers) {
 }
 
 Transfer::Transfer(Request request, Handlers handlers)
-    : m_request(std::move(request)), m_handlers(std::move(handlers)), m_url(m_request.url),
-      m_method(m_request.method), m_body(m_request.body), m_headers(m_request.headers),
-      m_io(std::make_unique<Io>()) {}
+    : m_request(std::move(request)), m_handlers(std::move(handlers)),
+      m_url(m_request.url ? m_request.url->absoluteString() : std::string()), m_method(m_request.method),
+      m_body(m_request.body), m_headers(m_request.headers), m_io(std::make_unique<Io>()) {}
 
 Transfer::~Transfer() {
     if (m_timer)
@@ -144,16 +128,16 @@ void Transfer::begin() {
         }
     }
     if (invalid == ErrorKind::None) {
-        GError* error = nullptr;
-        if (hasOnlyUrlCharacters(m_url))
-            m_io->uri = g_uri_parse(m_url.c_str(), kUriFlags, &error);
-        if (error)
-            g_error_free(error);
-        if (!m_io->uri || !isHttpUri(m_io->uri)) {
+        // core::Url has already refused spaces, line breaks and anything else GLib's parser
+        // would let through to the request line.
+        if (m_request.url)
+            m_io->uri = adoptGRef(g_uri_parse(m_url.c_str(), kUriFlags, nullptr));
+        if (!m_io->uri || !isHttpUri(m_io->uri.get())) {
             invalid = ErrorKind::InvalidUrl;
-            message = "The URL \"" + m_url + "\" is not an http or https URL.";
+            message = m_request.url ? "The URL \"" + m_url + "\" is not an http or https URL."
+                                    : std::string("The request has no valid URL.");
         } else {
-            m_url = uriText(m_io->uri);
+            m_url = uriText(m_io->uri.get());
         }
     }
     if (invalid != ErrorKind::None) {
@@ -180,9 +164,9 @@ void Transfer::noteProgress() {
     if (!m_activity)
         m_activity = core::RunLoop::main().beginActivity();
     stopSilenceWatch();
-    m_silenceWatch = g_timeout_source_new(static_cast<guint>(SilenceBeforeIdle * 1000));
+    m_io->silenceWatch = adoptGRef(g_timeout_source_new(static_cast<guint>(SilenceBeforeIdle * 1000)));
     g_source_set_callback(
-        m_silenceWatch,
+        m_io->silenceWatch.get(),
         [](gpointer data) -> gboolean {
             if (auto self = static_cast<std::weak_ptr<Transfer>*>(data)->lock()) {
                 self->stopSilenceWatch();
@@ -194,22 +178,19 @@ void Transfer::noteProgress() {
         },
         new std::weak_ptr<Transfer>(weak_from_this()),
         [](gpointer data) { delete static_cast<std::weak_ptr<Transfer>*>(data); });
-    g_source_attach(m_silenceWatch, nullptr);
+    g_source_attach(m_io->silenceWatch.get(), nullptr);
 }
 
 void Transfer::stopSilenceWatch() {
-    if (!m_silenceWatch)
+    if (!m_io->silenceWatch)
         return;
-    g_source_destroy(m_silenceWatch);
-    g_source_unref(m_silenceWatch);
-    m_silenceWatch = nullptr;
+    g_source_destroy(m_io->silenceWatch.get());
+    m_io->silenceWatch.reset();
 }
 
 void Transfer::sendCurrent() {
-    if (m_io->message)
-        g_object_unref(m_io->message);
-    SoupMessage* message = soup_message_new_from_uri(m_method.c_str(), m_io->uri);
-    m_io->message = message;
+    m_io->message = adoptGRef(soup_message_new_from_uri(m_method.c_str(), m_io->uri.get()));
+    SoupMessage* message = m_io->message.get();
     // Redirects are followed here, not by libsoup, so that the owner sees (and may stop at) each.
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     // libsoup sends a GET again whenever a reused connection closes before any answer, on the
@@ -224,10 +205,9 @@ void Transfer::sendCurrent() {
                      nullptr);
     if (m_body) {
         auto* keep = new core::Data(*m_body);
-        GBytes* bytes = g_bytes_new_with_free_func(
-            keep->bytes(), keep->size(), [](gpointer data) { delete static_cast<core::Data*>(data); }, keep);
-        soup_message_set_request_body_from_bytes(message, nullptr, bytes);
-        g_bytes_unref(bytes);
+        auto bytes = adoptGRef(g_bytes_new_with_free_func(
+            keep->bytes(), keep->size(), [](gpointer data) { delete static_cast<core::Data*>(data); }, keep));
+        soup_message_set_request_body_from_bytes(message, nullptr, bytes.get());
     }
     // After the body, so that the caller's Content-Type is the one sent.
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
@@ -235,28 +215,28 @@ void Transfer::sendCurrent() {
         soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
 
     m_ioPending = true;
-    soup_session_send_async(Session::shared(), message, G_PRIORITY_DEFAULT, m_io->cancellable, Pending::sent,
-                            new Pending{shared_from_this()});
+    soup_session_send_async(Session::shared(), message, G_PRIORITY_DEFAULT, m_io->cancellable.get(),
+                            Pending::sent, new Pending{shared_from_this()});
 }
 
-void Transfer::handleSent(GInputStream* stream, GError* error) {
+void Transfer::handleSent(GInputStream* sentStream, GError* sentError) {
+    auto stream = adoptGRef(sentStream);
+    GUniquePtr<GError> error(sentError);
     if (m_finished) {
         // Cancelled or timed out while the request was on its way.
-        if (error)
-            g_error_free(error);
         if (stream) {
-            m_io->stream = stream;
+            m_io->stream = std::move(stream);
             disposeStream();
         }
         return;
     }
     if (!stream) {
-        fail(ErrorKind::ConnectionFailed, takeMessage(error));
+        fail(ErrorKind::ConnectionFailed, messageOf(error));
         return;
     }
-    m_io->stream = stream;
-    m_status = static_cast<int>(soup_message_get_status(m_io->message));
-    SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message);
+    m_io->stream = std::move(stream);
+    m_status = static_cast<int>(soup_message_get_status(m_io->message.get()));
+    SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message.get());
     m_responseHeaders = collectHeaders(headers);
     if (m_request.followRedirects && isRedirectStatus(m_status)) {
         if (const char* location = soup_message_headers_get_one(headers, "Location")) {
@@ -273,38 +253,37 @@ void Transfer::followRedirect(int status, const std::string& location) {
              "More than " + std::to_string(m_request.maxRedirects) + " redirects.");
         return;
     }
-    GError* error = nullptr;
-    GUri* target = hasOnlyUrlCharacters(location)
-                       ? g_uri_parse_relative(m_io->uri, location.c_str(), kUriFlags, &error)
-                       : nullptr;
+    GError* parseError = nullptr;
+    GRefPtr<GUri> target;
+    // The same rule as for a request's URL; GLib resolves the reference.
+    if (core::Url::parse(location))
+        target = adoptGRef(g_uri_parse_relative(m_io->uri.get(), location.c_str(), kUriFlags, &parseError));
+    GUniquePtr<GError> error(parseError);
     if (!target) {
         fail(ErrorKind::BadRedirect,
-             "The redirect target is not a URL" + (error ? ": " + takeMessage(error) : std::string(".")));
+             "The redirect target is not a URL" + (error ? ": " + messageOf(error) : std::string(".")));
         return;
     }
-    RedirectHop hop{m_url, uriText(target), status, m_responseHeaders};
+    RedirectHop hop{m_url, uriText(target.get()), status, m_responseHeaders};
     if (m_handlers.onRedirect) {
         // A copy: the handler may cancel, which releases the handlers.
         auto onRedirect = m_handlers.onRedirect;
         auto protector = shared_from_this();
         bool proceed = onRedirect(hop);
         if (m_finished || !proceed) {
-            g_uri_unref(target);
             if (!m_finished)
                 acceptFinalResponse();
             return;
         }
     }
-    if (!isHttpUri(target)) {
-        g_uri_unref(target);
+    if (!isHttpUri(target.get())) {
         fail(ErrorKind::BadRedirect, "The redirect target \"" + hop.to + "\" is not an http or https URL.");
         return;
     }
 
     ++m_redirects;
     disposeStream(); // the redirect's own body is not wanted
-    g_uri_unref(m_io->uri);
-    m_io->uri = target;
+    m_io->uri = std::move(target);
     m_url = hop.to;
     // As browsers do: 303 always, and 301/302 after a POST, continue with a body-less GET;
     // 307 and 308 repeat the request as it was.
@@ -329,7 +308,7 @@ void Transfer::acceptFinalResponse() {
         if (m_finished)
             return;
     }
-    SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message);
+    SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message.get());
     // A declared length says early whether the body fits. Not when the body is compressed (the
     // limit is on the bytes we would keep), nor for HEAD (the length is that of a GET's body).
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
@@ -348,27 +327,24 @@ void Transfer::acceptFinalResponse() {
 
 void Transfer::readNext() {
     m_ioPending = true;
-    g_input_stream_read_bytes_async(m_io->stream, kReadChunk, G_PRIORITY_DEFAULT, m_io->cancellable,
-                                    Pending::read, new Pending{shared_from_this()});
+    g_input_stream_read_bytes_async(m_io->stream.get(), kReadChunk, G_PRIORITY_DEFAULT,
+                                    m_io->cancellable.get(), Pending::read, new Pending{shared_from_this()});
 }
 
-void Transfer::handleRead(GBytes* bytes, GError* error) {
+void Transfer::handleRead(GBytes* readBytes, GError* readError) {
+    auto bytes = adoptGRef(readBytes);
+    GUniquePtr<GError> error(readError);
     if (m_finished) {
-        if (bytes)
-            g_bytes_unref(bytes);
-        if (error)
-            g_error_free(error);
         disposeStream();
         return;
     }
     if (!bytes) {
-        fail(ErrorKind::ConnectionFailed, takeMessage(error));
+        fail(ErrorKind::ConnectionFailed, messageOf(error));
         return;
     }
     gsize size = 0;
-    auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+    auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
     if (size == 0) {
-        g_bytes_unref(bytes);
         Result result;
         result.status = m_status;
         result.url = m_url;
@@ -378,7 +354,7 @@ void Transfer::handleRead(GBytes* bytes, GError* error) {
         return;
     }
     m_received.insert(m_received.end(), data, data + size);
-    g_bytes_unref(bytes);
+    bytes.reset();
     if (m_request.maxBodyBytes != 0 && m_received.size() > m_request.maxBodyBytes) {
         fail(ErrorKind::BodyTooLarge,
              "The body is larger than " + std::to_string(m_request.maxBodyBytes) + " bytes.");
@@ -429,7 +405,7 @@ void Transfer::stopIo(bool abort) {
     }
     stopSilenceWatch();
     if (abort)
-        g_cancellable_cancel(m_io->cancellable);
+        g_cancellable_cancel(m_io->cancellable.get());
     m_received = {};
     // A read still pending returns (cancelled) later and lets go of the stream then.
     if (!m_ioPending)
@@ -437,21 +413,18 @@ void Transfer::stopIo(bool abort) {
 }
 
 void Transfer::disposeStream() {
-    GInputStream* stream = m_io->stream;
-    if (!stream)
+    GRefPtr<GInputStream> stream = std::move(m_io->stream);
+    if (!stream || g_input_stream_is_closed(stream.get()))
         return;
-    m_io->stream = nullptr;
-    if (g_input_stream_is_closed(stream)) {
-        g_object_unref(stream);
-        return;
-    }
     // Closed asynchronously: dropping an open body stream would close it synchronously, and
     // libsoup's close reads out the rest of the body first, which could block the loop.
+    // The stream's reference travels with the call and is released when it returns.
+    GInputStream* closing = stream.release();
     g_input_stream_close_async(
-        stream, G_PRIORITY_DEFAULT, nullptr,
+        closing, G_PRIORITY_DEFAULT, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer) {
-            g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-            g_object_unref(source);
+            auto owned = adoptGRef(G_INPUT_STREAM(source));
+            g_input_stream_close_finish(owned.get(), result, nullptr);
         },
         nullptr);
 }

@@ -18,7 +18,6 @@ class Timer;
 typedef struct _GInputStream GInputStream;
 typedef struct _GBytes GBytes;
 typedef struct _GError GError;
-typedef struct _GSource GSource;
 
 namespace net {
 
@@ -104,7 +103,6 @@ private:
     std::unique_ptr<Io> m_io;
     std::shared_ptr<core::Timer> m_timer;
     std::shared_ptr<void> m_activity;
-    GSource* m_silenceWatch = nullptr; // real time, since the run loop's clock may be virtual
 };
 
 } // namespace net

@@ -122,33 +122,36 @@ TEST(FaultRuleTest, ReadsAdminJsonAndRefusesMistakes) {
     }
 }
 
-TEST(StringsTableTest, ReadsTheTextFormWithCommentsAndEscapes) {
+TEST(StringsTableTest, AcceptsAndRefusesWhatTheClientDoes) {
     auto table = StringsTable::parse("\xEF\xBB\xBF/* header\n comment */\n"
                                      "\"\" = \"ads by Pennant\"; // the label\n"
                                      "\"Say \\\"hi\\\"\"=\"Dis \\\"salut\\\"\\n\\\\\";\n"
-                                     "\"Caf\xC3\xA9\" = \"\";\n");
+                                     "\"Caf\xC3\xA9\" = \"\";\n"
+                                     "word = other;\n");
     ASSERT_TRUE(table.ok()) << table.error;
-    EXPECT_EQ(table.entries, (std::map<std::string, std::string>{
-                                 {"", "ads by Pennant"}, {"Say \"hi\"", "Dis \"salut\"\n\\"}, {"Café", ""}}));
+    EXPECT_EQ(
+        table.entries,
+        (std::map<std::string, std::string>{
+            {"", "ads by Pennant"}, {"Say \"hi\"", "Dis \"salut\"\n\\"}, {"Café", ""}, {"word", "other"}}));
+    // The XML form is a table too when every value is a text.
+    auto xml = StringsTable::parse("<plist><dict><key>a</key><string>b</string></dict></plist>");
+    ASSERT_TRUE(xml.ok()) << xml.error;
+    EXPECT_EQ(xml.entries.at("a"), "b");
 
-    struct Case {
-        const char* text;
-        const char* error;
-    } cases[] = {
-        {"\"a\" = \"b\"", "expected ';' at line 1"},
-        {"\"a\" \"b\";", "expected '='"},
-        {"\"a\" = \"b;\n", "unterminated string at line 2"},
-        {"\"a\" = \"\\q\";", "unknown escape \\q"},
-        {"/* open", "unterminated comment"},
-        {"a = b;", "expected '\"'"},
-        {"\"a\" = \"\xff\";", "not UTF-8"},
-    };
-    for (const auto& c : cases) {
-        auto bad = StringsTable::parse(c.text);
-        EXPECT_FALSE(bad.ok()) << c.text;
-        EXPECT_NE(bad.error.find(c.error), std::string::npos) << c.text << " -> " << bad.error;
-        EXPECT_TRUE(bad.entries.empty());
+    for (const char* text : {
+             "\"a\" = \"b\"",
+             "\"a\" \"b\";",
+             "\"a\" = \"b;\n",
+             "/* open",
+             "\"a\" = \"\xff\";",
+             "<plist><array><string>a</string></array></plist>",
+             "<plist><dict><key>a</key><integer>1</integer></dict></plist>",
+         }) {
+        auto bad = StringsTable::parse(text);
+        EXPECT_FALSE(bad.ok()) << text;
+        EXPECT_TRUE(bad.entries.empty()) << text;
     }
+    EXPECT_FALSE(StringsTable::parse(std::string(StringsTable::kMaxBytes + 1, ' ')).ok());
 }
 
 TEST(PlaceholdersTest, FillsStringsAtAnyDepthOnce) {

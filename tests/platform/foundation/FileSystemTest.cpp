@@ -1,3 +1,4 @@
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
@@ -81,6 +82,35 @@ TEST(FileSystem, FailedWritesLeaveNothingBehind) {
         chmod(locked.c_str(), 0755);
         EXPECT_EQ(entriesIn(locked), 0u);
     }
+}
+
+TEST(FileSystem, StreamedFileAppearsWholeOnCommitOnly) {
+    TempDir tmp;
+    std::string path = tmp.file("capture.wav");
+    ASSERT_TRUE(FileSystem::writeAtomically(path, Data::fromString("old")));
+    {
+        core::AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("ne", 2));
+        EXPECT_EQ(FileSystem::readFile(path)->toString(), "old");
+        // Dropped uncommitted: the old file stays and the temporary one goes.
+    }
+    EXPECT_EQ(FileSystem::readFile(path)->toString(), "old");
+    EXPECT_EQ(entriesIn(tmp.path()), 1u);
+
+    core::AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("ne", 2) && file.write("w", 1));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(FileSystem::readFile(path)->toString(), "new");
+    EXPECT_EQ(entriesIn(tmp.path()), 1u);
+
+    core::AtomicFile nowhere(tmp.file("missing/x"));
+    EXPECT_FALSE(nowhere.open());
+    EXPECT_FALSE(nowhere.error().empty());
+    std::string error;
+    EXPECT_FALSE(FileSystem::writeAtomically(tmp.file("missing/x"), Data::fromString("x"), &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(FileSystem, DirectoriesAndRemoval) {

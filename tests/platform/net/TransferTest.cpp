@@ -239,7 +239,8 @@ TEST_F(TransferTest, RedirectToAnUnloadableTargetIsObservedThenFails) {
     EXPECT_EQ(record.hops[0].to, "itms://phobos.example/app?id=1");
 
     server.route("/spaced", Reply::redirect(302, "/a b"));
-    for (const char* path : {"/broken", "/spaced"}) {
+    server.route("/piped", Reply::redirect(302, "/a|b")); // the request's own URL rule
+    for (const char* path : {"/broken", "/spaced", "/piped"}) {
         SCOPED_TRACE(path);
         record = {};
         start(Request::get(server.url(path)));
@@ -466,6 +467,9 @@ TEST_F(TransferTest, RequestsThatCannotBeSentFailOnALaterTurnOfTheLoop) {
              Case{"http://example.com/a b", {}, "GET", ErrorKind::InvalidUrl},
              Case{"http://example.com/\r\nX-Evil: 1", {}, "GET", ErrorKind::InvalidUrl},
              Case{"http://example.com/caf\xC3\xA9", {}, "GET", ErrorKind::InvalidUrl},
+             // The one URL rule (core::Url) refuses what GLib's parser would pass on.
+             Case{"http://example.com/a|b", {}, "GET", ErrorKind::InvalidUrl},
+             Case{"http://example.com/%zz", {}, "GET", ErrorKind::InvalidUrl},
              Case{" " + good, {}, "GET", ErrorKind::InvalidUrl}, // trimming is the caller's choice
              Case{good, {{"Bad Name", "v"}}, "GET", ErrorKind::InvalidRequest},
              Case{good, {{"X-Ok", "v\r\nX-Evil: 1"}}, "GET", ErrorKind::InvalidRequest},

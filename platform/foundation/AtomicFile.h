@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <string>
 
-namespace audio {
+namespace core {
 
-// A file written under a temporary name in its destination folder and renamed into place by
-// commit(), so readers see either the previous file or the complete new one, never a partial
-// one. Destroying it uncommitted removes the temporary file.
+// A file streamed in pieces under a temporary name in its destination folder and renamed into
+// place by commit(), so readers see either the previous file or the complete new one, never a
+// partial one. Destroying it uncommitted removes the temporary file. For contents already whole
+// in memory use FileSystem::writeAtomically; this is for output too large to hold twice.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string path);
@@ -32,4 +33,4 @@ private:
     std::string m_error;
 };
 
-} // namespace audio
+} // namespace core

@@ -1,4 +1,4 @@
-#include "platform/audio/AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace audio {
+namespace core {
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {}
 
@@ -48,7 +48,7 @@ bool AtomicFile::open() {
     }
     m_fd = fd;
     m_tempPath = name.data();
-    // mkstemp makes the file private; a capture or a clip is an ordinary document.
+    // mkstemp makes the file private; the result is an ordinary document.
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(m_fd, 0666 & ~mask);
@@ -94,4 +94,4 @@ bool AtomicFile::commit() {
     return true;
 }
 
-} // namespace audio
+} // namespace core

@@ -1,0 +1,58 @@
+#include "platform/foundation/WorkQueue.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+using core::RunLoop;
+using core::WorkQueue;
+
+namespace {
+
+// Records the thread that lets go of it.
+struct ReleasedOn {
+    std::thread::id* where;
+    ~ReleasedOn() { *where = std::this_thread::get_id(); }
+};
+
+} // namespace
+
+TEST(WorkQueue, WorksOffTheMainThreadAndAnswersOnItInOrder) {
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> workers(20);
+    std::vector<std::thread::id> workReleased(20), answerReleased(20);
+    std::vector<int> answered;
+    for (int i = 0; i < 20; ++i) {
+        WorkQueue::shared().perform(
+            [&, i, keep = std::make_shared<ReleasedOn>(ReleasedOn{&workReleased[i]})] {
+                workers[i] = std::this_thread::get_id();
+                return [&, i, keep = std::make_shared<ReleasedOn>(ReleasedOn{&answerReleased[i]})] {
+                    EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                    answered.push_back(i);
+                };
+            });
+    }
+    // The loop counts as busy until every answer has run.
+    EXPECT_FALSE(RunLoop::main().isIdle());
+    ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
+    ASSERT_EQ(answered.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(answered[i], i);
+        EXPECT_NE(workers[i], mainThread);
+        EXPECT_EQ(workers[i], workers[0]) << "one worker, one job at a time";
+        EXPECT_EQ(workReleased[i], workers[i]) << "the work's captures go with the work";
+        EXPECT_EQ(answerReleased[i], mainThread);
+    }
+
+    // A job that answers nothing still lets the loop go idle.
+    bool ran = false;
+    WorkQueue::shared().perform([&ran] {
+        ran = true;
+        return std::function<void()>();
+    });
+    ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
+    EXPECT_TRUE(ran);
+}
