@@ -56,7 +56,7 @@ struct Case {
     // Whether the banner gets its ad or is told it failed; nothing when either is fine, as long
     // as it is told exactly once.
     std::optional<bool> loads;
-    std::string stall;           // a path whose answer stalls mid-body, ended by the time-out
+    std::string stall = {};      // a path whose answer stalls mid-body, ended by the time-out
     bool labelFromTable = false; // the table reads, so its odd label is kept
 };
 
