@@ -121,19 +121,20 @@ void Application::touchMove(gfx::Point screenPoint) {
         return touchCancel();
     auto touch = m_touch;
     touch->update(Touch::Phase::Moved, window->convertPointFromScreen(screenPoint), core::RunLoop::main().now());
-    if (auto claimer = ancestorTakingOver()) {
-        // Cancelling may end or replace the touch (a handler may lift it); then there is nothing to move.
-        if (!takeOverTouch(touch, claimer) || m_touch != touch)
-            return;
-    }
+    auto claimer = ancestorTakingOver(touch);
+    // Asking or cancelling may end or replace the touch (a handler may lift it); then there is
+    // nothing left to move.
+    if (m_touch != touch || (claimer && (!takeOverTouch(touch, claimer) || m_touch != touch)))
+        return;
     deliver(Touch::Phase::Moved);
 }
 
-std::shared_ptr<View> Application::ancestorTakingOver() const {
-    if (!m_touchView)
+std::shared_ptr<View> Application::ancestorTakingOver(const std::shared_ptr<Touch>& touch) const {
+    auto view = m_touchView;
+    if (!view)
         return nullptr;
-    for (auto ancestor = m_touchView->superview(); ancestor; ancestor = ancestor->superview()) {
-        if (ancestor->shouldTakeOverTouch(*m_touch))
+    for (auto ancestor = view->superview(); ancestor && m_touch == touch; ancestor = ancestor->superview()) {
+        if (ancestor->shouldTakeOverTouch(*touch))
             return ancestor;
     }
     return nullptr;

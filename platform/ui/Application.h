@@ -72,7 +72,7 @@ private:
     std::shared_ptr<Window> windowAt(gfx::Point screenPoint) const;
     void deliver(Touch::Phase phase);
     // The nearest ancestor of the touch's view that takes it over on this move, if any.
-    std::shared_ptr<View> ancestorTakingOver() const;
+    std::shared_ptr<View> ancestorTakingOver(const std::shared_ptr<Touch>& touch) const;
 
     std::shared_ptr<ApplicationDelegate> m_delegate;
     std::vector<std::weak_ptr<Window>> m_windows;  // the windows' owners keep them alive

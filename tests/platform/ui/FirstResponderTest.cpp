@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,7 @@ TEST_F(FirstResponder, AResponderReleasedWhileTypedIntoIsNotCalledAgain) {
     a->onInsert = [this] {
         a->onInsert = nullptr;
         a->removeFromSuperview();
+        ui::Compositor::shared().renderFrame();  // nothing else keeps even a weak hold on it
         a.reset();
     };
     type("ab\bc");

@@ -57,6 +57,8 @@ public:
     using Recorder::Recorder;
     bool shouldTakeOverTouch(const ui::Touch& touch) override {
         ++asked;
+        if (onAsked)
+            onAsked();
         gfx::Point now = touch.locationInView(nullptr);
         if (start.x < 0)
             start = touch.previousLocationInView(nullptr);
@@ -64,6 +66,7 @@ public:
     }
     bool claims = true;
     double threshold = 10;
+    std::function<void()> onAsked;
     int asked = 0;
     gfx::Point start{-1, -1};
 };
@@ -161,6 +164,17 @@ TEST_F(TouchTakeover, AViewThatEndsTheTouchWhenCancelledGetsNoMoreOfIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"row Began(began) 20,70", "row Cancelled(cancelled) 20,130",
                                              "scroller Cancelled(cancelled) 20,130"}));
     EXPECT_EQ(app.currentTouch(), nullptr);
+}
+
+TEST_F(TouchTakeover, AnAncestorThatEndsTheTouchWhenAskedStopsTheMove) {
+    scroller->claims = false;
+    scroller->onAsked = [this] { app.touchCancel(); };
+    app.touchDown({20, 170});
+    app.touchMove({20, 175});
+    app.touchMove({20, 180});
+    EXPECT_EQ(log, (std::vector<std::string>{"row Began(began) 20,70", "row Cancelled(cancelled) 20,75"}));
+    EXPECT_EQ(outer->asked, 0);
+    EXPECT_EQ(scroller->asked, 1);
 }
 
 } // namespace
