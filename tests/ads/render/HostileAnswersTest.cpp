@@ -185,8 +185,9 @@ TEST_F(HostileAnswers, EveryAnswerEndsOnceAndStaysWithinItsCaps) {
 
         // One outcome, nothing left loading, and the one drawn frame finishes.
         EXPECT_EQ(host->received + host->failed, 1);
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(host->received, *c.loads ? 1 : 0);
+        }
         auto& controller = *std::static_pointer_cast<PennantViewInternal>(banner)->controller();
         EXPECT_EQ(controller.loadingAd(), nullptr);
         EXPECT_TRUE(ui::Compositor::shared().renderView(*banner));
@@ -217,8 +218,9 @@ TEST_F(HostileAnswers, EveryAnswerEndsOnceAndStaysWithinItsCaps) {
         }
         localizer.resetForTesting(); // the next launch reads what was kept
         const auto label = localizer.localizedStringForKey("");
-        if (!c.labelFromTable)
+        if (!c.labelFromTable) {
             EXPECT_TRUE(label.empty() || label == "ads by Pennant") << label;
+        }
         EXPECT_TRUE(ui::Compositor::shared().renderView(*banner)); // and it draws with that label
 
         banner.reset();
