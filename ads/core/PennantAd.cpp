@@ -75,14 +75,14 @@ int PennantAd::spinnerStyle() const {
 // Request
 
 void PennantAd::request() {
-    if (m_state != New)
+    if (m_state != State::New)
         return;
     PennantLocalizer::sharedLocalizer().downloadResourcesIfNecessary();
     loadBrowserIcons();
 }
 
 void PennantAd::loadBrowserIcons() {
-    m_state = FetchingBrowserIcons;
+    m_state = State::FetchingBrowserIcons;
     const std::string base = PennantConfiguration::shared().staticHost();
     bool started = false;
     for (const auto name : PennantBrowserIcons::names) {
@@ -97,7 +97,7 @@ void PennantAd::loadBrowserIcons() {
 }
 
 void PennantAd::browserIconsDidFinishLoading() {
-    m_state = BrowserIconsReady;
+    m_state = State::BrowserIconsReady;
     requestAdFromServer();
 }
 
@@ -186,7 +186,7 @@ std::string PennantAd::queryStringFromDictionary(const PennantParams& params) {
 }
 
 void PennantAd::requestAdFromServer() {
-    if (m_state != BrowserIconsReady)
+    if (m_state != State::BrowserIconsReady)
         return;
     const auto params = buildParams();
     // Without a publisher the request still goes out, with an empty query, so that the ad
@@ -197,7 +197,7 @@ void PennantAd::requestAdFromServer() {
         endpoint = host->adserverEndpoint();
     if (!endpoint)
         endpoint = PennantConfiguration::shared().defaultAdEndpoint();
-    m_state = WaitingForAnswer;
+    m_state = State::WaitingForAnswer;
     m_requestURL = *endpoint;
     addDownload(*endpoint + "?" + query, std::nullopt, std::nullopt);
 }
@@ -256,20 +256,20 @@ void PennantAd::cancelAllDownloads() {
 void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
     auto protector = shared_from_this();
     switch (m_state) {
-    case FetchingBrowserIcons: {
+    case State::FetchingBrowserIcons: {
         removeDownload(download);
         decodePicture(download.identifier().value_or(""), download.data(), download.targetURL());
         download.cancel();
         return;
     }
-    case WaitingForAnswer: {
+    case State::WaitingForAnswer: {
         removeDownload(download);
         const core::Data data = download.data();
         download.cancel();
         loadAdWithData(data);
         return;
     }
-    case FetchingImages: {
+    case State::FetchingImages: {
         removeDownload(download);
         const auto identifier = download.identifier().value_or("");
         if (identifier == "userImage" || identifier == "actionIcon")
@@ -279,10 +279,10 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
             requestDidSucceed();
         return;
     }
-    case DecodingMarkup:
+    case State::DecodingMarkup:
         finishDownload(download);
         return;
-    case ClickInProgress: {
+    case State::ClickInProgress: {
         removeDownload(download);
         const core::Data data = download.data();
         download.cancel();
@@ -309,11 +309,11 @@ void PennantAd::decodePicture(const std::string& identifier, const core::Data& d
 void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image,
                                  const std::string& url) {
     --m_pendingDecodes;
-    if (m_state != FetchingBrowserIcons && m_state != FetchingImages)
+    if (m_state != State::FetchingBrowserIcons && m_state != State::FetchingImages)
         return; // the ad failed meanwhile
     auto protector = shared_from_this();
     // An icon far larger than it is drawn counts as no icon at all.
-    const bool isIcon = m_state == FetchingBrowserIcons || identifier == "actionIcon";
+    const bool isIcon = m_state == State::FetchingBrowserIcons || identifier == "actionIcon";
     if (!image || (isIcon && !PennantImageCache::isIconSized(*image))) {
         PennantServerNotice::report(url, !image ? (isIcon ? "the icon it names is not an image"
                                                           : "the picture it names is not an image")
@@ -321,7 +321,7 @@ void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<
         requestDidFail();
         return;
     }
-    if (m_state == FetchingBrowserIcons) {
+    if (m_state == State::FetchingBrowserIcons) {
         PennantImageCache::sharedCache().storeImage(*image, identifier);
     } else if (identifier == "userImage") {
         m_userImage = std::move(image);
@@ -332,7 +332,7 @@ void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<
     }
     if (!m_activeDownloads.empty() || m_pendingDecodes != 0)
         return;
-    if (m_state == FetchingBrowserIcons)
+    if (m_state == State::FetchingBrowserIcons)
         browserIconsDidFinishLoading();
     else
         requestDidSucceed();
@@ -345,13 +345,13 @@ void PennantAd::downloadDidFail(PennantURLDownload& download) {
     const int code = download.error() ? download.error()->code : 0;
     download.cancel();
     switch (m_state) {
-    case FetchingBrowserIcons:
-    case WaitingForAnswer:
-    case FetchingImages:
+    case State::FetchingBrowserIcons:
+    case State::WaitingForAnswer:
+    case State::FetchingImages:
         PennantServerNotice::report(url, PennantServerNotice::describeDownloadError(code));
         requestDidFail();
         break;
-    case ClickInProgress:
+    case State::ClickInProgress:
         clickDidFail();
         break;
     default:
@@ -374,12 +374,8 @@ void PennantAd::loadAdWithData(const core::Data& data) {
     });
 }
 
-std::optional<core::Dictionary> PennantAd::parseAdData(const core::Data& data) {
-    return CJSONDeserializer::deserializer()->deserializeAsDictionary(data);
-}
-
 void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& decoded) {
-    if (m_state != WaitingForAnswer)
+    if (m_state != State::WaitingForAnswer)
         return;
     auto protector = shared_from_this();
     if (!decoded) {
@@ -438,9 +434,9 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         return;
     }
 
-    m_state = FetchingImages;
+    m_state = State::FetchingImages;
     addDownload(*pictureURL, std::string("userImage"), std::nullopt);
-    if (m_state != FetchingImages)
+    if (m_state != State::FetchingImages)
         return;
     auto& cache = PennantImageCache::sharedCache();
     if (cache.imageIsInCache(*m_actionImageName))
@@ -454,7 +450,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
 }
 
 void PennantAd::startFlexAd(const core::Dictionary& markup) {
-    m_state = DecodingMarkup;
+    m_state = State::DecodingMarkup;
     const auto& maker = PennantFlexAdFactory::installed();
     if (!maker) {
         // No markup decoder in this build: the ad cannot be shown.
@@ -467,37 +463,37 @@ void PennantAd::startFlexAd(const core::Dictionary& markup) {
     std::weak_ptr<PennantFlexAdDelegate> self =
         std::static_pointer_cast<PennantFlexAdDelegate>(shared_from_this());
     m_flexAd = maker(markup, self, m_delegate, gfx::Rect(0, 0, size.width, size.height));
-    if (!m_flexAd && m_state == DecodingMarkup)
+    if (!m_flexAd && m_state == State::DecodingMarkup)
         requestDidFail();
 }
 
 void PennantAd::requestDidSucceed() {
-    if (m_state == Ready || m_state == Failed)
+    if (m_state == State::Ready || m_state == State::Failed)
         return;
     auto protector = shared_from_this();
-    m_state = Ready;
+    m_state = State::Ready;
     if (auto controller = m_adDelegate.lock())
         controller->adDidLoad(*this);
 }
 
 void PennantAd::requestDidFail() {
     // The controller hears the outcome of an ad once.
-    if (m_state == Ready || m_state == Failed)
+    if (m_state == State::Ready || m_state == State::Failed)
         return;
     auto protector = shared_from_this();
     cancelAllDownloads();
-    m_state = Failed;
+    m_state = State::Failed;
     if (auto controller = m_adDelegate.lock())
         controller->adDidFailToLoad(*this);
 }
 
 void PennantAd::flexAdDidLoad(PennantFlexAd&) {
-    if (m_state == DecodingMarkup)
+    if (m_state == State::DecodingMarkup)
         requestDidSucceed();
 }
 
 void PennantAd::flexAdDidFailLoadWithError(PennantFlexAd&, const core::Error&) {
-    if (m_state == DecodingMarkup)
+    if (m_state == State::DecodingMarkup)
         requestDidFail();
 }
 
@@ -543,7 +539,7 @@ void PennantAd::accountingPixelDownloadDidFail(PennantURLDownload& download) {
 void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
     if (!readyForDisplay() || !m_jsonpUrl)
         return;
-    m_state = ClickInProgress;
+    m_state = State::ClickInProgress;
     std::optional<core::Data> body;
     if (data) {
         try {
@@ -553,7 +549,7 @@ void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
             // connection would, on a later turn of the loop, never inside the caller's tap.
             std::weak_ptr<PennantAd> weak = weak_from_this();
             core::RunLoop::main().post([weak] {
-                if (auto ad = weak.lock(); ad && ad->m_state == ClickInProgress)
+                if (auto ad = weak.lock(); ad && ad->m_state == State::ClickInProgress)
                     ad->clickDidFail();
             });
             return;
@@ -572,14 +568,14 @@ void PennantAd::performClickWithData(const core::Data& data) {
 
 void PennantAd::clickDidSucceedWithResponse(const std::optional<core::Dictionary>& response) {
     auto protector = shared_from_this();
-    m_state = Ready;
+    m_state = State::Ready;
     if (auto controller = m_adDelegate.lock())
         controller->clickDidSucceed(*this, response);
 }
 
 void PennantAd::clickDidFail() {
     auto protector = shared_from_this();
-    m_state = Ready;
+    m_state = State::Ready;
     if (auto controller = m_adDelegate.lock())
         controller->clickDidFail(*this);
 }

@@ -12,6 +12,7 @@
 #include "ads/core/PennantImageCache.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
+#include "json/CJSONDeserializer.h"
 
 #include <glib.h>
 
@@ -74,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->browserIconsDidFinishLoading(); // the icons are in hand: the request goes out
-    require(ad->state() == PennantAd::WaitingForAnswer);
+    require(ad->state() == PennantAd::State::WaitingForAnswer);
 
-    ad->didFinishParsingAdData(PennantAd::parseAdData(core::Data(bytes, size)));
+    ad->didFinishParsingAdData(CJSONDeserializer::deserializer()->deserializeAsDictionary(core::Data(bytes, size)));
     (void)ad->description();
-    if (ad->state() == PennantAd::Failed) {
+    if (ad->state() == PennantAd::State::Failed) {
         require(controller->failures == 1 && controller->loads == 0);
         require(ad->activeDownloadCount() == 0);
     } else {
         // No markup decoder is installed, so only a picture ad can still be on its way.
-        require(ad->state() == PennantAd::FetchingImages);
+        require(ad->state() == PennantAd::State::FetchingImages);
         require(controller->failures == 0 && controller->loads == 0);
         require(ad->action() && ad->jsonpUrl() && ad->actionImageName());
         require(ad->medium() != PennantAd::TextAd || ad->text());

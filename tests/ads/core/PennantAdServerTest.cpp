@@ -172,7 +172,7 @@ TEST_F(PennantAdServerTest, FaultsOnEveryStepEndInOneFailure) {
         server->faults().add(adserver::FaultRule::fromJson(nlohmann::json::parse(c.rule)));
         auto ad = load();
         EXPECT_EQ(controller->events.back(), "fail") << c.name;
-        EXPECT_EQ(ad->state(), PennantAd::Failed) << c.name;
+        EXPECT_EQ(ad->state(), PennantAd::State::Failed) << c.name;
     }
     server->faults().clear();
     load();
@@ -187,7 +187,7 @@ TEST_F(PennantAdServerTest, ASlowServerTimesOutOnTheRunLoopClock) {
     ad->setAdDelegate(controller);
     ad->request();
     // The server logs a request only once it answers: wait for the ad to be waiting instead.
-    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::WaitingForAnswer; }));
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::State::WaitingForAnswer; }));
     ads_test::runReadyWork();
     EXPECT_TRUE(controller->events.empty());
     RunLoop::main().advance(61);

@@ -117,7 +117,7 @@ TEST_F(PennantAdTest, HostAnsweringOnlyThePublisherSendsTheBaseParameters) {
     EXPECT_EQ(params.at("ad_type"), "bar");
     EXPECT_EQ(params.at("isu"), "dev-1");
     EXPECT_EQ(params.at("l"), PennantLocalizer::sharedLocalizer().preferredLanguage());
-    EXPECT_EQ(ad->state(), PennantAd::Ready);
+    EXPECT_EQ(ad->state(), PennantAd::State::Ready);
 
     // Defaults of the host-derived values.
     EXPECT_EQ(ad->textColor(), gfx::Color::white());
@@ -342,7 +342,7 @@ TEST_F(PennantAdTest, EveryBrokenAnswerEndsInOneFailure) {
         status = c.status;
         auto ad = load();
         EXPECT_EQ(controller->events.back(), "fail") << c.name;
-        EXPECT_EQ(ad->state(), PennantAd::Failed) << c.name;
+        EXPECT_EQ(ad->state(), PennantAd::State::Failed) << c.name;
         EXPECT_EQ(ad->activeDownloadCount(), 0u) << c.name;
         EXPECT_FALSE(ad->readyForDisplay()) << c.name;
     }
@@ -457,7 +457,7 @@ TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->request();
-    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::FetchingImages; }));
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::State::FetchingImages; }));
 
     // Hold the decoding worker: the picture and the icon arrive, and wait their turn there while
     // the main loop goes on.
@@ -476,7 +476,7 @@ TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
     });
     ASSERT_TRUE(ads_test::runUntil([&] { return ad->activeDownloadCount() == 0; }));
     EXPECT_EQ(server.countReceived("/pic.png"), 1u);
-    EXPECT_EQ(ad->state(), PennantAd::FetchingImages);
+    EXPECT_EQ(ad->state(), PennantAd::State::FetchingImages);
     EXPECT_TRUE(controller->events.empty());
 
     gate.release();
@@ -579,10 +579,10 @@ TEST_F(PennantAdTest, ClicksGoToTheClickURLAndTheirAnswersToTheController) {
     const auto clickAndWait = [&](const std::optional<core::Dictionary>& data) {
         const auto before = controller->events.size();
         ad->clickWithData(data);
-        EXPECT_EQ(ad->state(), PennantAd::ClickInProgress);
+        EXPECT_EQ(ad->state(), PennantAd::State::ClickInProgress);
         EXPECT_TRUE(ad->readyForDisplay());
         EXPECT_TRUE(ads_test::runUntil([&] { return controller->events.size() > before; }));
-        EXPECT_EQ(ad->state(), PennantAd::Ready);
+        EXPECT_EQ(ad->state(), PennantAd::State::Ready);
     };
 
     clickAndWait(std::nullopt);
@@ -618,7 +618,7 @@ TEST_F(PennantAdTest, ClicksGoToTheClickURLAndTheirAnswersToTheController) {
     // An ad that has not loaded cannot be clicked.
     auto fresh = PennantAd::create();
     fresh->click();
-    EXPECT_EQ(fresh->state(), PennantAd::New);
+    EXPECT_EQ(fresh->state(), PennantAd::State::New);
 }
 
 TEST(PennantAdQuery, EscapesKeysAndValuesWithTheURLTextRule) {
