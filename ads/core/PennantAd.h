@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ads/core/PennantAdDelegate.h"
-#include "ads/core/PennantDelegate.h"
 #include "ads/core/PennantFlexAdDelegate.h"
+#include "ads/public/PennantDelegate.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Color.h"

@@ -2,7 +2,7 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdView.h"
-#include "ads/core/PennantView.h"
+#include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewAnimation.h"
 

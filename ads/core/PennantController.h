@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ads/core/PennantAdDelegate.h"
-#include "ads/core/PennantDelegate.h"
+#include "ads/public/PennantDelegate.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
 

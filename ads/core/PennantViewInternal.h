@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/core/PennantView.h"
+#include "ads/public/PennantView.h"
 
 class PennantController;
 

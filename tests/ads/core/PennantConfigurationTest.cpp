@@ -1,4 +1,5 @@
 #include "ads/core/PennantConfiguration.h"
+#include "ads/public/PennantServerSettings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/ads/core/AdsTestSupport.h"
 
@@ -42,6 +43,22 @@ TEST(PennantConfiguration, CommandLineThenEnvironmentThenSettingsThenTheDemoServ
     unsetenv(PennantConfiguration::EnvironmentVariable);
     defaults.remove("PennantAdServer");
     defaults.remove("PennantStaticHost");
+}
+
+} // namespace
+
+namespace {
+
+// What the host application sets reaches the configuration the banners use.
+TEST(PennantServerSettings, HostSettingsReachTheBanners) {
+    auto& configuration = PennantConfiguration::shared();
+    PennantServerSettings::setAdServer("http://host.example/");
+    EXPECT_EQ(configuration.defaultAdEndpoint(), "http://host.example/ad_source.php");
+    PennantServerSettings::setStaticHost("http://cdn.example");
+    PennantServerSettings::setRequestHost("http://ads.example");
+    EXPECT_EQ(configuration.requestHost(), "http://ads.example");
+    EXPECT_EQ(configuration.staticHost(), "http://cdn.example");
+    PennantServerSettings::setAdServer(std::nullopt);
 }
 
 } // namespace

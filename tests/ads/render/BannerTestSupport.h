@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/core/PennantDelegate.h"
+#include "ads/public/PennantDelegate.h"
 #include "tests/ads/core/AdsTestSupport.h"
 #include "tests/platform/net/TestServer.h"
 
