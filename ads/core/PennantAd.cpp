@@ -5,7 +5,7 @@
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantDevice.h"
-#include "ads/core/PennantFlexAdFactory.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
@@ -42,8 +42,8 @@ std::string pointerText(const void* pointer) {
 
 } // namespace
 
-std::shared_ptr<PennantAd> PennantAd::create(int format) {
-    return std::shared_ptr<PennantAd>(new PennantAd(format));
+std::shared_ptr<PennantAd> PennantAd::create(std::shared_ptr<PennantEnvironment> environment, int format) {
+    return std::shared_ptr<PennantAd>(new PennantAd(std::move(environment), format));
 }
 
 PennantAd::~PennantAd() {
@@ -77,16 +77,16 @@ int PennantAd::spinnerStyle() const {
 void PennantAd::request() {
     if (m_state != State::New)
         return;
-    PennantLocalizer::sharedLocalizer().downloadResourcesIfNecessary();
+    m_environment->localizer().downloadResourcesIfNecessary();
     loadBrowserIcons();
 }
 
 void PennantAd::loadBrowserIcons() {
     m_state = State::FetchingBrowserIcons;
-    const std::string base = PennantConfiguration::shared().staticHost();
+    const std::string base = m_environment->configuration().staticHost();
     bool started = false;
     for (const auto name : PennantBrowserIcons::names) {
-        if (PennantImageCache::sharedCache().imageIsInCache(name))
+        if (m_environment->imageCache().imageIsInCache(name))
             continue;
         addDownload(base + "/static/iphone/browser/" + std::string(name) + ".png", std::string(name),
                     std::nullopt);
@@ -112,7 +112,7 @@ PennantParams PennantAd::userDemographicInfo() const {
             if (*answer)
                 info.emplace_back("d[coord]", PennantLocationManager::stringForLocation(**answer));
         } else {
-            auto& provider = PennantLocationManager::sharedManager();
+            auto& provider = m_environment->locationManager();
             if (provider.locationServicesEnabled())
                 provider.updateIfAppropriate();
             const auto text = provider.locationString();
@@ -165,7 +165,7 @@ std::optional<PennantParams> PennantAd::buildParams() const {
     }
     for (auto& entry : userDemographicInfo())
         params.push_back(std::move(entry));
-    params.emplace_back("l", PennantLocalizer::sharedLocalizer().preferredLanguage());
+    params.emplace_back("l", m_environment->localizer().preferredLanguage());
     if (auto search = host->searchString())
         params.emplace_back("search", *search);
     if (auto keywords = host->keywords())
@@ -196,7 +196,7 @@ void PennantAd::requestAdFromServer() {
     if (auto host = m_delegate.lock())
         endpoint = host->adserverEndpoint();
     if (!endpoint)
-        endpoint = PennantConfiguration::shared().defaultAdEndpoint();
+        endpoint = m_environment->configuration().defaultAdEndpoint();
     m_state = State::WaitingForAnswer;
     m_requestURL = *endpoint;
     addDownload(*endpoint + "?" + query, std::nullopt, std::nullopt);
@@ -300,10 +300,11 @@ void PennantAd::decodePicture(const std::string& identifier, const core::Data& d
     // Pictures are decoded on the worker: a large one would otherwise hold up the main thread.
     ++m_pendingDecodes;
     std::weak_ptr<PennantAd> weak = weak_from_this();
-    PennantAnswerDecoder::decodeImage(data, [weak, identifier, url](std::shared_ptr<gfx::Image> image) {
-        if (auto ad = weak.lock())
-            ad->pictureDidDecode(identifier, std::move(image), url);
-    });
+    m_environment->answerDecoder().decodeImage(
+        data, [weak, identifier, url](std::shared_ptr<gfx::Image> image) {
+            if (auto ad = weak.lock())
+                ad->pictureDidDecode(identifier, std::move(image), url);
+        });
 }
 
 void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image,
@@ -322,13 +323,13 @@ void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<
         return;
     }
     if (m_state == State::FetchingBrowserIcons) {
-        PennantImageCache::sharedCache().storeImage(*image, identifier);
+        m_environment->imageCache().storeImage(*image, identifier);
     } else if (identifier == "userImage") {
         m_userImage = std::move(image);
     } else {
         m_actionImage = std::move(image);
         if (m_actionImageName)
-            PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
+            m_environment->imageCache().storeImage(*m_actionImage, *m_actionImageName);
     }
     if (!m_activeDownloads.empty() || m_pendingDecodes != 0)
         return;
@@ -368,7 +369,7 @@ void PennantAd::loadAdWithData(const core::Data& data) {
     // Decoded on the worker, which holds only the bytes; the answer comes back on the main loop
     // and reaches this ad only if it is still alive.
     std::weak_ptr<PennantAd> weak = weak_from_this();
-    PennantAnswerDecoder::decode(data, [weak](std::optional<core::Dictionary> answer) {
+    m_environment->answerDecoder().decode(data, [weak](std::optional<core::Dictionary> answer) {
         if (auto ad = weak.lock())
             ad->didFinishParsingAdData(answer);
     });
@@ -404,7 +405,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         // A path, appended to our static host: anything else ("@other.host/x") could turn the
         // address into one on a host the answer chose. Such an answer has no picture.
         if (auto path = textFor(answer, "204"); path && path->starts_with('/'))
-            pictureURL = PennantConfiguration::shared().staticHost() + *path;
+            pictureURL = m_environment->configuration().staticHost() + *path;
     }
     if (answer.contains("20"))
         m_medium = SearchAd;
@@ -438,20 +439,20 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     addDownload(*pictureURL, std::string("userImage"), std::nullopt);
     if (m_state != State::FetchingImages)
         return;
-    auto& cache = PennantImageCache::sharedCache();
+    auto& cache = m_environment->imageCache();
     if (cache.imageIsInCache(*m_actionImageName))
         m_actionImage = cache.fetchImageNamed(*m_actionImageName);
     // A cached file that no longer decodes is fetched again rather than leaving the ad iconless.
     // The name is one path segment: "/", "?", "#" or ".." in it must not move the fetch elsewhere.
     if (!m_actionImage)
-        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" +
+        addDownload(m_environment->configuration().staticHost() + "/static/iphone/img/" +
                         core::PercentEscaping::escapeComponent(*m_actionImageName) + ".png",
                     std::string("actionIcon"), std::nullopt);
 }
 
 void PennantAd::startFlexAd(const core::Dictionary& markup) {
     m_state = State::DecodingMarkup;
-    const auto& maker = PennantFlexAdFactory::installed();
+    const auto& maker = m_environment->markupMaker();
     if (!maker) {
         // No markup decoder in this build: the ad cannot be shown.
         requestDidFail();

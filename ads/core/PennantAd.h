@@ -16,6 +16,7 @@
 namespace gfx {
 class Image;
 }
+class PennantEnvironment;
 class PennantFlexAd;
 class PennantURLDownload;
 
@@ -45,8 +46,9 @@ public:
     // Bodies of ad answers and pictures larger than this fail the ad.
     static constexpr std::size_t MaxDownloadBytes = 8 * 1024 * 1024;
 
-    // initWithAdFormat: 0 asks for a banner, anything else for a full-screen ad.
-    static std::shared_ptr<PennantAd> create(int format = 0);
+    // initWithAdFormat: 0 asks for a banner, anything else for a full-screen ad. The ad finds its
+    // surroundings (hosts, caches, localizer, location, decoders) in the environment.
+    static std::shared_ptr<PennantAd> create(std::shared_ptr<PennantEnvironment> environment, int format = 0);
     ~PennantAd() override;
 
     std::shared_ptr<PennantDelegate> delegate() const { return m_delegate.lock(); }
@@ -56,6 +58,7 @@ public:
 
     State state() const noexcept { return m_state; }
     int format() const noexcept { return m_format; }
+    PennantEnvironment& environment() const noexcept { return *m_environment; }
     int medium() const noexcept { return m_medium; }
     bool readyForDisplay() const noexcept { return m_state == State::Ready || m_state == State::ClickInProgress; }
 
@@ -120,7 +123,8 @@ public:
     void clickDidFail();
 
 private:
-    explicit PennantAd(int format) : m_format(format) {}
+    PennantAd(std::shared_ptr<PennantEnvironment> environment, int format)
+        : m_environment(std::move(environment)), m_format(format) {}
     void removeDownload(PennantURLDownload& download);
     void cancelAllDownloads();
     void finishDownload(PennantURLDownload& download);
@@ -130,6 +134,7 @@ private:
     void decodePicture(const std::string& identifier, const core::Data& data, const std::string& url);
     void pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image, const std::string& url);
 
+    std::shared_ptr<PennantEnvironment> m_environment;
     std::weak_ptr<PennantDelegate> m_delegate;
     std::weak_ptr<PennantAdDelegate> m_adDelegate;
     State m_state = State::New;

@@ -12,8 +12,8 @@ class PennantAd;
 class PennantController;
 
 // What the banner controller needs of a view that shows one ad: the ad and controller it
-// belongs to, and the click feedback. The rendering module supplies the views through
-// PennantAdViewFactory, so the controller does not depend on how ads are drawn.
+// belongs to, and the click feedback. The rendering module supplies the views through the
+// environment's view makers, so the controller does not depend on how ads are drawn.
 class PennantAdView {
 public:
     virtual ~PennantAdView() = default;
@@ -23,13 +23,4 @@ public:
     virtual void animateForClick() = 0;
     virtual void restoreAdAfterClickAnimation() = 0;
     virtual std::shared_ptr<ui::View> view() = 0;
-};
-
-// Makes the single-ad view for an ad kind ("medium": 0 text ad, 1 image banner, 2 search ad).
-class PennantAdViewFactory {
-public:
-    using Maker = std::function<std::shared_ptr<PennantAdView>(const gfx::Rect& frame)>;
-    static void registerMaker(int medium, Maker maker);
-    // Nothing when no maker serves the kind.
-    static std::shared_ptr<PennantAdView> make(int medium, const gfx::Rect& frame);
 };

@@ -17,7 +17,8 @@ class Image;
 // a new thread gets its first turn, and an ad's load time is dominated by such hand-offs. Jobs
 // run one at a time in the order given, so at most one picture is being decoded at any moment.
 // Each result goes back to the main run loop by a queued call; nothing waits for it, and the
-// main loop counts as busy (for virtual time) until the call has run.
+// main loop counts as busy (for virtual time) until the call has run. Every decoder hands its
+// jobs to that one worker.
 class PennantAnswerDecoder {
 public:
     using Completion = std::function<void(std::optional<core::Dictionary>)>;
@@ -27,10 +28,10 @@ public:
 
     // Decodes `data` as a JSON dictionary, then runs `completion` on the main loop with the
     // dictionary, or nothing when the data is not one.
-    static void decode(core::Data data, Completion completion);
+    void decode(core::Data data, Completion completion) const;
     // Decodes `data` as a picture (gfx::Image::decode), then runs `completion` on the main loop
     // with the image, or nullptr when the data is not one.
-    static void decodeImage(core::Data data, ImageCompletion completion);
+    void decodeImage(core::Data data, ImageCompletion completion) const;
     // Any job, in turn with the decodes.
-    static void perform(Work work);
+    void perform(Work work) const;
 };

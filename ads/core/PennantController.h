@@ -11,6 +11,7 @@
 
 class PennantAd;
 class PennantAdView;
+class PennantEnvironment;
 class PennantView;
 
 // Drives one banner: the first ad when the banner is made, a fresh ad when the host asks (at
@@ -22,7 +23,8 @@ public:
     static constexpr double kFlipDuration = 0.7;
     static constexpr int kShownAdTag = 1;
 
-    static std::shared_ptr<PennantController> create();
+    // Every ad it creates gets the environment.
+    static std::shared_ptr<PennantController> create(std::shared_ptr<PennantEnvironment> environment);
     ~PennantController() override;
 
     std::shared_ptr<PennantView> view() const { return m_view.lock(); }
@@ -54,11 +56,13 @@ public:
     const std::optional<core::Date>& lastRequestForFreshAd() const { return m_lastRequestForFreshAd; }
 
 private:
-    PennantController() = default;
+    explicit PennantController(std::shared_ptr<PennantEnvironment> environment)
+        : m_environment(std::move(environment)) {}
     // The single-ad view on screen (tag 1), if any.
     std::shared_ptr<PennantAdView> shownAdView() const;
     void dropAd(std::shared_ptr<PennantAd>& ad);
 
+    std::shared_ptr<PennantEnvironment> m_environment;
     std::weak_ptr<PennantView> m_view;
     std::weak_ptr<PennantDelegate> m_delegate;
     std::shared_ptr<PennantAd> m_currentlyDisplayedAd;

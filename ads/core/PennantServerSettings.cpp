@@ -1,15 +1,16 @@
 #include "ads/public/PennantServerSettings.h"
 
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantEnvironment.h"
 
 void PennantServerSettings::setAdServer(std::optional<std::string> baseURL) {
-    PennantConfiguration::shared().setAdServer(std::move(baseURL));
+    PennantEnvironment::shared()->configuration().setAdServer(std::move(baseURL));
 }
 
 void PennantServerSettings::setRequestHost(std::optional<std::string> baseURL) {
-    PennantConfiguration::shared().setRequestHost(std::move(baseURL));
+    PennantEnvironment::shared()->configuration().setRequestHost(std::move(baseURL));
 }
 
 void PennantServerSettings::setStaticHost(std::optional<std::string> baseURL) {
-    PennantConfiguration::shared().setStaticHost(std::move(baseURL));
+    PennantEnvironment::shared()->configuration().setStaticHost(std::move(baseURL));
 }

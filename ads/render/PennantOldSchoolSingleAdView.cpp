@@ -2,6 +2,7 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantController.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantLocalizer.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Font.h"
@@ -81,7 +82,7 @@ void PennantOldSchoolSingleAdView::drawRect(gfx::Context& context, const gfx::Re
     gfx::Size labelSize;
     double blockHeight = textSize.height;
     if (withLabel) {
-        label = PennantLocalizer::sharedLocalizer().localizedStringForKey("");
+        label = theAd->environment().localizer().localizedStringForKey("");
         labelSize = labelFont.measure(label);
         blockHeight = textSize.height + kTextLabelGap + labelSize.height;
     }

@@ -9,6 +9,7 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantImageCache.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
@@ -38,6 +39,11 @@ struct Controller : PennantAdDelegate {
     void clickDidFail(PennantAd&) override {}
 };
 
+std::shared_ptr<PennantEnvironment>& environment() {
+    static std::shared_ptr<PennantEnvironment> made;
+    return made;
+}
+
 std::string& containerRoot() {
     static std::string root;
     return root;
@@ -63,15 +69,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_free(made);
     std::atexit(removeContainer);
     core::Container::setRoot(containerRoot());
-    PennantImageCache::sharedCache().resetForTesting();
-    PennantConfiguration::shared().setAdServer(std::string("fuzz:"));
+    environment() = PennantEnvironment::create();
+    environment()->configuration().setAdServer(std::string("fuzz:"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     auto host = std::make_shared<Host>();
     auto controller = std::make_shared<Controller>();
-    auto ad = PennantAd::create();
+    auto ad = PennantAd::create(environment());
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->browserIconsDidFinishLoading(); // the icons are in hand: the request goes out

@@ -1,4 +1,5 @@
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/public/PennantServerSettings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/ads/core/AdsTestSupport.h"
@@ -12,7 +13,7 @@ namespace {
 // Each source of the host values in turn, strongest first.
 TEST(PennantConfiguration, CommandLineThenEnvironmentThenSettingsThenTheDemoServer) {
     ads_test::TempContainer container;
-    auto& configuration = PennantConfiguration::shared();
+    auto& configuration = container.environment()->configuration();
     auto& defaults = core::UserDefaults::standard();
     unsetenv(PennantConfiguration::EnvironmentVariable);
     configuration.setAdServer(std::nullopt);
@@ -51,7 +52,7 @@ namespace {
 
 // What the host application sets reaches the configuration the banners use.
 TEST(PennantServerSettings, HostSettingsReachTheBanners) {
-    auto& configuration = PennantConfiguration::shared();
+    auto& configuration = PennantEnvironment::shared()->configuration();
     PennantServerSettings::setAdServer("http://host.example/");
     EXPECT_EQ(configuration.defaultAdEndpoint(), "http://host.example/ad_source.php");
     PennantServerSettings::setStaticHost("http://cdn.example");

@@ -28,7 +28,7 @@ protected:
         return nullptr;
     }
     void start() {
-        banner = PennantView::requestAdWithDelegate(host);
+        banner = network.requestBanner(host);
         ASSERT_TRUE(banner_test::runUntil([&] { return host->received + host->failed > 0; }));
     }
     // Lets a requested fresh ad arrive (or fail).
