@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/core/PennantAdDelegate.h"
+#include "ads/core/PennantAdView.h"
 #include "ads/public/PennantDelegate.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
@@ -10,14 +11,15 @@
 #include <string>
 
 class PennantAd;
-class PennantAdView;
 class PennantEnvironment;
 class PennantView;
 
 // Drives one banner: the first ad when the banner is made, a fresh ad when the host asks (at
 // most one every 30 seconds, none while an image banner shows), the view for each loaded ad
 // swapped in with a flip, and the host told about the first ad's success or failure.
-class PennantController : public PennantAdDelegate, public std::enable_shared_from_this<PennantController> {
+class PennantController : public PennantAdDelegate,
+                          public PennantAdViewDelegate,
+                          public std::enable_shared_from_this<PennantController> {
 public:
     static constexpr double kFreshAdInterval = 30.0;
     static constexpr double kFlipDuration = 0.7;
@@ -48,8 +50,8 @@ public:
     void newAdAnimationDidStop(const std::string& animationID, bool finished, const std::shared_ptr<void>& context);
 
     // A tap on a single-ad view: the ad reports the click, the view shows its feedback.
-    void click(PennantAdView& view);
-    void clickWithData(PennantAdView& view, const core::Dictionary& data);
+    void click(PennantAdView& view) override;
+    void clickWithData(PennantAdView& view, const core::Dictionary& data) override;
 
     const std::shared_ptr<PennantAd>& currentlyDisplayedAd() const { return m_currentlyDisplayedAd; }
     const std::shared_ptr<PennantAd>& loadingAd() const { return m_loadingAd; }

@@ -1,7 +1,6 @@
 #include "ads/core/PennantURLDownload.h"
 
 #include "ads/core/PennantDevice.h"
-#include "ads/core/PennantLocalizer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Transfer.h"
 

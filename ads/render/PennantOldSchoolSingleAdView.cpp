@@ -1,7 +1,6 @@
 #include "ads/render/PennantOldSchoolSingleAdView.h"
 
 #include "ads/core/PennantAd.h"
-#include "ads/core/PennantController.h"
 #include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantLocalizer.h"
 #include "platform/graphics/Context.h"
