@@ -163,9 +163,13 @@ void PennantController::clickWithData(PennantAdView& view, const core::Dictionar
     view.animateForClick();
 }
 
-void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core::Dictionary>& /*response*/) {
-    // The landing screens that follow a click answer arrive with the click-through module.
+void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core::Dictionary>& response) {
+    auto protector = shared_from_this();
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    // The landing screen that follows is the click-through module's to open.
+    const auto banner = view();
+    if (const auto& dispatch = m_environment->clickDispatcher(); dispatch && banner)
+        dispatch(ad, response, *banner);
 }
 
 void PennantController::clickDidFail(PennantAd& ad) { restoreAdAfterClickAnimationIfPossibleForAd(ad); }

@@ -7,7 +7,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
+class PennantAd;
 class PennantAdView;
 class PennantAnswerDecoder;
 class PennantConfiguration;
@@ -16,16 +18,21 @@ class PennantFlexAd;
 class PennantImageCache;
 class PennantLocalizer;
 class PennantLocationManager;
+class PennantView;
 
 // Everything an ad needs from around it: where the ad network is, the caches, the localizer, the
 // location provider and the answer decoder, plus the makers of what the core cannot build itself
-// (the single-ad views and the markup decoder live in the renderer). The banner makes one, the
+// (the single-ad views and the markup decoder live in the renderer, the landing screens in the
+// click-through module). The banner makes one, the
 // controller hands it to every ad it creates, and the ad reaches its surroundings only through
 // it. Tests build their own over a fresh container. Main thread only.
 class PennantEnvironment {
 public:
     // Makes the single-ad view for an ad kind ("medium": 0 text ad, 1 image banner, 2 search ad).
     using ViewMaker = std::function<std::shared_ptr<PennantAdView>(const gfx::Rect& frame)>;
+    // Opens what a click answer leads to, once the banner is back from its click animation.
+    using ClickDispatcher = std::function<void(PennantAd& ad, const std::optional<core::Dictionary>& response,
+                                               PennantView& banner)>;
     // Makes the markup decoder for an answer that carries markup. It must report through the
     // delegate later on the run loop, never from inside the call.
     using MarkupMaker = std::function<std::shared_ptr<PennantFlexAd>(
@@ -57,6 +64,10 @@ public:
     // Empty when none is set: a markup answer then fails its ad cleanly.
     const MarkupMaker& markupMaker() const { return m_markupMaker; }
 
+    void setClickDispatcher(ClickDispatcher dispatcher) { m_clickDispatcher = std::move(dispatcher); }
+    // Empty when none is set: a click answer then only ends the click animation.
+    const ClickDispatcher& clickDispatcher() const { return m_clickDispatcher; }
+
 private:
     PennantEnvironment() = default;
 
@@ -67,4 +78,5 @@ private:
     std::shared_ptr<PennantAnswerDecoder> m_answerDecoder;
     std::map<int, ViewMaker> m_viewMakers;
     MarkupMaker m_markupMaker;
+    ClickDispatcher m_clickDispatcher;
 };
