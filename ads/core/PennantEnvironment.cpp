@@ -19,9 +19,23 @@ PennantEnvironment::create(std::shared_ptr<PennantConfiguration> configuration) 
     return environment;
 }
 
+namespace {
+
+const std::shared_ptr<PennantConfiguration>& processConfiguration() {
+    static const auto* configuration =
+        new std::shared_ptr<PennantConfiguration>(std::make_shared<PennantConfiguration>());
+    return *configuration;
+}
+
+} // namespace
+
 const std::shared_ptr<PennantEnvironment>& PennantEnvironment::shared() {
-    static const auto* environment = new std::shared_ptr<PennantEnvironment>(create());
+    static const auto* environment = new std::shared_ptr<PennantEnvironment>(create(processConfiguration()));
     return *environment;
+}
+
+PennantConfiguration& PennantEnvironment::sharedConfiguration() {
+    return *processConfiguration();
 }
 
 std::shared_ptr<PennantEnvironment> PennantEnvironment::copy() const {

@@ -46,6 +46,9 @@ public:
     // The process's own environment, made on first use and never destroyed; the single-instance
     // accessors (sharedCache, sharedLocalizer, sharedManager) answer its parts.
     static const std::shared_ptr<PennantEnvironment>& shared();
+    // The process environment's configuration, which the host may set before anything else of the
+    // ad client exists (no cache or localizer is made for it).
+    static PennantConfiguration& sharedConfiguration();
     // The same services and makers, for a banner to add its own makers to.
     std::shared_ptr<PennantEnvironment> copy() const;
 

@@ -4,13 +4,13 @@
 #include "ads/core/PennantEnvironment.h"
 
 void PennantServerSettings::setAdServer(std::optional<std::string> baseURL) {
-    PennantEnvironment::shared()->configuration().setAdServer(std::move(baseURL));
+    PennantEnvironment::sharedConfiguration().setAdServer(std::move(baseURL));
 }
 
 void PennantServerSettings::setRequestHost(std::optional<std::string> baseURL) {
-    PennantEnvironment::shared()->configuration().setRequestHost(std::move(baseURL));
+    PennantEnvironment::sharedConfiguration().setRequestHost(std::move(baseURL));
 }
 
 void PennantServerSettings::setStaticHost(std::optional<std::string> baseURL) {
-    PennantEnvironment::shared()->configuration().setStaticHost(std::move(baseURL));
+    PennantEnvironment::sharedConfiguration().setStaticHost(std::move(baseURL));
 }
