@@ -1,5 +1,5 @@
 #include "Classes/ClassRegistry.h"
-#include "ads/core/PennantConfiguration.h"
+#include "ads/public/PennantServerSettings.h"
 #include "platform/host/ApplicationMain.h"
 #include "platform/host/Options.h"
 #include "platform/location/LocationSource.h"
@@ -9,13 +9,12 @@ namespace {
 // The ad client's settings from the command line: where the ad network is, and where the
 // device pretends to be.
 bool configureAdClient(const host::Options& options, std::string& error) {
-    auto& configuration = PennantConfiguration::shared();
     if (options.adServer)
-        configuration.setAdServer(*options.adServer);
+        PennantServerSettings::setAdServer(*options.adServer);
     if (options.requestHost)
-        configuration.setRequestHost(*options.requestHost);
+        PennantServerSettings::setRequestHost(*options.requestHost);
     if (options.staticHost)
-        configuration.setStaticHost(*options.staticHost);
+        PennantServerSettings::setStaticHost(*options.staticHost);
     auto& location = geo::LocationSource::shared();
     std::optional<core::Error> problem =
         options.location ? location.configure(*options.location) : location.configureFromSettings();

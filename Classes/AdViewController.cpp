@@ -1,6 +1,6 @@
 #include "Classes/AdViewController.h"
 
-#include "ads/core/PennantView.h"
+#include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 

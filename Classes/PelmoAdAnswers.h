@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/core/PennantDelegate.h"
+#include "ads/public/PennantDelegate.h"
 
 // What the soundboard tells the ad client wherever it hosts a banner: its publisher
 // identifier, a black banner background, and that the ad client may use the location.

@@ -1,7 +1,7 @@
 #include "Classes/PelmoAppDelegate.h"
 
 #include "Classes/PelmoViewController.h"
-#include "ads/core/PennantView.h"
+#include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"

@@ -5,7 +5,7 @@
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantDevice.h"
-#include "ads/core/PennantFlexAdFactory.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
@@ -42,8 +42,8 @@ std::string pointerText(const void* pointer) {
 
 } // namespace
 
-std::shared_ptr<PennantAd> PennantAd::create(int format) {
-    return std::shared_ptr<PennantAd>(new PennantAd(format));
+std::shared_ptr<PennantAd> PennantAd::create(std::shared_ptr<PennantEnvironment> environment, int format) {
+    return std::shared_ptr<PennantAd>(new PennantAd(std::move(environment), format));
 }
 
 PennantAd::~PennantAd() {
@@ -75,18 +75,18 @@ int PennantAd::spinnerStyle() const {
 // Request
 
 void PennantAd::request() {
-    if (m_state != New)
+    if (m_state != State::New)
         return;
-    PennantLocalizer::sharedLocalizer().downloadResourcesIfNecessary();
+    m_environment->localizer().downloadResourcesIfNecessary();
     loadBrowserIcons();
 }
 
 void PennantAd::loadBrowserIcons() {
-    m_state = FetchingBrowserIcons;
-    const std::string base = PennantConfiguration::shared().staticHost();
+    m_state = State::FetchingBrowserIcons;
+    const std::string base = m_environment->configuration().staticHost();
     bool started = false;
     for (const auto name : PennantBrowserIcons::names) {
-        if (PennantImageCache::sharedCache().imageIsInCache(name))
+        if (m_environment->imageCache().imageIsInCache(name))
             continue;
         addDownload(base + "/static/iphone/browser/" + std::string(name) + ".png", std::string(name),
                     std::nullopt);
@@ -97,7 +97,7 @@ void PennantAd::loadBrowserIcons() {
 }
 
 void PennantAd::browserIconsDidFinishLoading() {
-    m_state = BrowserIconsReady;
+    m_state = State::BrowserIconsReady;
     requestAdFromServer();
 }
 
@@ -112,7 +112,7 @@ PennantParams PennantAd::userDemographicInfo() const {
             if (*answer)
                 info.emplace_back("d[coord]", PennantLocationManager::stringForLocation(**answer));
         } else {
-            auto& provider = PennantLocationManager::sharedManager();
+            auto& provider = m_environment->locationManager();
             if (provider.locationServicesEnabled())
                 provider.updateIfAppropriate();
             const auto text = provider.locationString();
@@ -165,7 +165,7 @@ std::optional<PennantParams> PennantAd::buildParams() const {
     }
     for (auto& entry : userDemographicInfo())
         params.push_back(std::move(entry));
-    params.emplace_back("l", PennantLocalizer::sharedLocalizer().preferredLanguage());
+    params.emplace_back("l", m_environment->localizer().preferredLanguage());
     if (auto search = host->searchString())
         params.emplace_back("search", *search);
     if (auto keywords = host->keywords())
@@ -186,7 +186,7 @@ std::string PennantAd::queryStringFromDictionary(const PennantParams& params) {
 }
 
 void PennantAd::requestAdFromServer() {
-    if (m_state != BrowserIconsReady)
+    if (m_state != State::BrowserIconsReady)
         return;
     const auto params = buildParams();
     // Without a publisher the request still goes out, with an empty query, so that the ad
@@ -196,8 +196,8 @@ void PennantAd::requestAdFromServer() {
     if (auto host = m_delegate.lock())
         endpoint = host->adserverEndpoint();
     if (!endpoint)
-        endpoint = PennantConfiguration::shared().defaultAdEndpoint();
-    m_state = WaitingForAnswer;
+        endpoint = m_environment->configuration().defaultAdEndpoint();
+    m_state = State::WaitingForAnswer;
     m_requestURL = *endpoint;
     addDownload(*endpoint + "?" + query, std::nullopt, std::nullopt);
 }
@@ -256,20 +256,20 @@ void PennantAd::cancelAllDownloads() {
 void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
     auto protector = shared_from_this();
     switch (m_state) {
-    case FetchingBrowserIcons: {
+    case State::FetchingBrowserIcons: {
         removeDownload(download);
         decodePicture(download.identifier().value_or(""), download.data(), download.targetURL());
         download.cancel();
         return;
     }
-    case WaitingForAnswer: {
+    case State::WaitingForAnswer: {
         removeDownload(download);
         const core::Data data = download.data();
         download.cancel();
         loadAdWithData(data);
         return;
     }
-    case FetchingImages: {
+    case State::FetchingImages: {
         removeDownload(download);
         const auto identifier = download.identifier().value_or("");
         if (identifier == "userImage" || identifier == "actionIcon")
@@ -279,10 +279,10 @@ void PennantAd::downloadDidSucceed(PennantURLDownload& download) {
             requestDidSucceed();
         return;
     }
-    case DecodingMarkup:
+    case State::DecodingMarkup:
         finishDownload(download);
         return;
-    case ClickInProgress: {
+    case State::ClickInProgress: {
         removeDownload(download);
         const core::Data data = download.data();
         download.cancel();
@@ -300,20 +300,21 @@ void PennantAd::decodePicture(const std::string& identifier, const core::Data& d
     // Pictures are decoded on the worker: a large one would otherwise hold up the main thread.
     ++m_pendingDecodes;
     std::weak_ptr<PennantAd> weak = weak_from_this();
-    PennantAnswerDecoder::decodeImage(data, [weak, identifier, url](std::shared_ptr<gfx::Image> image) {
-        if (auto ad = weak.lock())
-            ad->pictureDidDecode(identifier, std::move(image), url);
-    });
+    m_environment->answerDecoder().decodeImage(
+        data, [weak, identifier, url](std::shared_ptr<gfx::Image> image) {
+            if (auto ad = weak.lock())
+                ad->pictureDidDecode(identifier, std::move(image), url);
+        });
 }
 
 void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image,
                                  const std::string& url) {
     --m_pendingDecodes;
-    if (m_state != FetchingBrowserIcons && m_state != FetchingImages)
+    if (m_state != State::FetchingBrowserIcons && m_state != State::FetchingImages)
         return; // the ad failed meanwhile
     auto protector = shared_from_this();
     // An icon far larger than it is drawn counts as no icon at all.
-    const bool isIcon = m_state == FetchingBrowserIcons || identifier == "actionIcon";
+    const bool isIcon = m_state == State::FetchingBrowserIcons || identifier == "actionIcon";
     if (!image || (isIcon && !PennantImageCache::isIconSized(*image))) {
         PennantServerNotice::report(url, !image ? (isIcon ? "the icon it names is not an image"
                                                           : "the picture it names is not an image")
@@ -321,18 +322,18 @@ void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<
         requestDidFail();
         return;
     }
-    if (m_state == FetchingBrowserIcons) {
-        PennantImageCache::sharedCache().storeImage(*image, identifier);
+    if (m_state == State::FetchingBrowserIcons) {
+        m_environment->imageCache().storeImage(*image, identifier);
     } else if (identifier == "userImage") {
         m_userImage = std::move(image);
     } else {
         m_actionImage = std::move(image);
         if (m_actionImageName)
-            PennantImageCache::sharedCache().storeImage(*m_actionImage, *m_actionImageName);
+            m_environment->imageCache().storeImage(*m_actionImage, *m_actionImageName);
     }
     if (!m_activeDownloads.empty() || m_pendingDecodes != 0)
         return;
-    if (m_state == FetchingBrowserIcons)
+    if (m_state == State::FetchingBrowserIcons)
         browserIconsDidFinishLoading();
     else
         requestDidSucceed();
@@ -345,13 +346,13 @@ void PennantAd::downloadDidFail(PennantURLDownload& download) {
     const int code = download.error() ? download.error()->code : 0;
     download.cancel();
     switch (m_state) {
-    case FetchingBrowserIcons:
-    case WaitingForAnswer:
-    case FetchingImages:
+    case State::FetchingBrowserIcons:
+    case State::WaitingForAnswer:
+    case State::FetchingImages:
         PennantServerNotice::report(url, PennantServerNotice::describeDownloadError(code));
         requestDidFail();
         break;
-    case ClickInProgress:
+    case State::ClickInProgress:
         clickDidFail();
         break;
     default:
@@ -368,18 +369,14 @@ void PennantAd::loadAdWithData(const core::Data& data) {
     // Decoded on the worker, which holds only the bytes; the answer comes back on the main loop
     // and reaches this ad only if it is still alive.
     std::weak_ptr<PennantAd> weak = weak_from_this();
-    PennantAnswerDecoder::decode(data, [weak](std::optional<core::Dictionary> answer) {
+    m_environment->answerDecoder().decode(data, [weak](std::optional<core::Dictionary> answer) {
         if (auto ad = weak.lock())
             ad->didFinishParsingAdData(answer);
     });
 }
 
-std::optional<core::Dictionary> PennantAd::parseAdData(const core::Data& data) {
-    return CJSONDeserializer::deserializer()->deserializeAsDictionary(data);
-}
-
 void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& decoded) {
-    if (m_state != WaitingForAnswer)
+    if (m_state != State::WaitingForAnswer)
         return;
     auto protector = shared_from_this();
     if (!decoded) {
@@ -408,7 +405,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         // A path, appended to our static host: anything else ("@other.host/x") could turn the
         // address into one on a host the answer chose. Such an answer has no picture.
         if (auto path = textFor(answer, "204"); path && path->starts_with('/'))
-            pictureURL = PennantConfiguration::shared().staticHost() + *path;
+            pictureURL = m_environment->configuration().staticHost() + *path;
     }
     if (answer.contains("20"))
         m_medium = SearchAd;
@@ -438,24 +435,24 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         return;
     }
 
-    m_state = FetchingImages;
+    m_state = State::FetchingImages;
     addDownload(*pictureURL, std::string("userImage"), std::nullopt);
-    if (m_state != FetchingImages)
+    if (m_state != State::FetchingImages)
         return;
-    auto& cache = PennantImageCache::sharedCache();
+    auto& cache = m_environment->imageCache();
     if (cache.imageIsInCache(*m_actionImageName))
         m_actionImage = cache.fetchImageNamed(*m_actionImageName);
     // A cached file that no longer decodes is fetched again rather than leaving the ad iconless.
     // The name is one path segment: "/", "?", "#" or ".." in it must not move the fetch elsewhere.
     if (!m_actionImage)
-        addDownload(PennantConfiguration::shared().staticHost() + "/static/iphone/img/" +
+        addDownload(m_environment->configuration().staticHost() + "/static/iphone/img/" +
                         core::PercentEscaping::escapeComponent(*m_actionImageName) + ".png",
                     std::string("actionIcon"), std::nullopt);
 }
 
 void PennantAd::startFlexAd(const core::Dictionary& markup) {
-    m_state = DecodingMarkup;
-    const auto& maker = PennantFlexAdFactory::installed();
+    m_state = State::DecodingMarkup;
+    const auto& maker = m_environment->markupMaker();
     if (!maker) {
         // No markup decoder in this build: the ad cannot be shown.
         requestDidFail();
@@ -467,37 +464,37 @@ void PennantAd::startFlexAd(const core::Dictionary& markup) {
     std::weak_ptr<PennantFlexAdDelegate> self =
         std::static_pointer_cast<PennantFlexAdDelegate>(shared_from_this());
     m_flexAd = maker(markup, self, m_delegate, gfx::Rect(0, 0, size.width, size.height));
-    if (!m_flexAd && m_state == DecodingMarkup)
+    if (!m_flexAd && m_state == State::DecodingMarkup)
         requestDidFail();
 }
 
 void PennantAd::requestDidSucceed() {
-    if (m_state == Ready || m_state == Failed)
+    if (m_state == State::Ready || m_state == State::Failed)
         return;
     auto protector = shared_from_this();
-    m_state = Ready;
+    m_state = State::Ready;
     if (auto controller = m_adDelegate.lock())
         controller->adDidLoad(*this);
 }
 
 void PennantAd::requestDidFail() {
     // The controller hears the outcome of an ad once.
-    if (m_state == Ready || m_state == Failed)
+    if (m_state == State::Ready || m_state == State::Failed)
         return;
     auto protector = shared_from_this();
     cancelAllDownloads();
-    m_state = Failed;
+    m_state = State::Failed;
     if (auto controller = m_adDelegate.lock())
         controller->adDidFailToLoad(*this);
 }
 
 void PennantAd::flexAdDidLoad(PennantFlexAd&) {
-    if (m_state == DecodingMarkup)
+    if (m_state == State::DecodingMarkup)
         requestDidSucceed();
 }
 
 void PennantAd::flexAdDidFailLoadWithError(PennantFlexAd&, const core::Error&) {
-    if (m_state == DecodingMarkup)
+    if (m_state == State::DecodingMarkup)
         requestDidFail();
 }
 
@@ -543,7 +540,7 @@ void PennantAd::accountingPixelDownloadDidFail(PennantURLDownload& download) {
 void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
     if (!readyForDisplay() || !m_jsonpUrl)
         return;
-    m_state = ClickInProgress;
+    m_state = State::ClickInProgress;
     std::optional<core::Data> body;
     if (data) {
         try {
@@ -553,7 +550,7 @@ void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
             // connection would, on a later turn of the loop, never inside the caller's tap.
             std::weak_ptr<PennantAd> weak = weak_from_this();
             core::RunLoop::main().post([weak] {
-                if (auto ad = weak.lock(); ad && ad->m_state == ClickInProgress)
+                if (auto ad = weak.lock(); ad && ad->m_state == State::ClickInProgress)
                     ad->clickDidFail();
             });
             return;
@@ -572,14 +569,14 @@ void PennantAd::performClickWithData(const core::Data& data) {
 
 void PennantAd::clickDidSucceedWithResponse(const std::optional<core::Dictionary>& response) {
     auto protector = shared_from_this();
-    m_state = Ready;
+    m_state = State::Ready;
     if (auto controller = m_adDelegate.lock())
         controller->clickDidSucceed(*this, response);
 }
 
 void PennantAd::clickDidFail() {
     auto protector = shared_from_this();
-    m_state = Ready;
+    m_state = State::Ready;
     if (auto controller = m_adDelegate.lock())
         controller->clickDidFail(*this);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ads/core/PennantAdDelegate.h"
-#include "ads/core/PennantDelegate.h"
 #include "ads/core/PennantFlexAdDelegate.h"
+#include "ads/public/PennantDelegate.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
 #include "platform/geometry/Color.h"
@@ -16,6 +16,7 @@
 namespace gfx {
 class Image;
 }
+class PennantEnvironment;
 class PennantFlexAd;
 class PennantURLDownload;
 
@@ -29,24 +30,25 @@ using PennantParams = std::vector<std::pair<std::string, std::string>>;
 // adDidFailToLoad. Everything runs on the main run loop except the decoding of the answer.
 class PennantAd : public PennantFlexAdDelegate, public std::enable_shared_from_this<PennantAd> {
 public:
-    enum State : int {
-        New = 0,
-        FetchingBrowserIcons = 1,
-        BrowserIconsReady = 2,
-        WaitingForAnswer = 3,
-        FetchingImages = 4,
-        DecodingMarkup = 5,
-        Ready = 6,
-        Failed = 7,
-        ClickInProgress = 8,
+    enum class State {
+        New,
+        FetchingBrowserIcons,
+        BrowserIconsReady,
+        WaitingForAnswer,
+        FetchingImages,
+        DecodingMarkup,
+        Ready,
+        Failed,
+        ClickInProgress,
     };
     enum Medium : int { TextAd = 0, ImageBanner = 1, SearchAd = 2 };
 
     // Bodies of ad answers and pictures larger than this fail the ad.
     static constexpr std::size_t MaxDownloadBytes = 8 * 1024 * 1024;
 
-    // initWithAdFormat: 0 asks for a banner, anything else for a full-screen ad.
-    static std::shared_ptr<PennantAd> create(int format = 0);
+    // initWithAdFormat: 0 asks for a banner, anything else for a full-screen ad. The ad finds its
+    // surroundings (hosts, caches, localizer, location, decoders) in the environment.
+    static std::shared_ptr<PennantAd> create(std::shared_ptr<PennantEnvironment> environment, int format = 0);
     ~PennantAd() override;
 
     std::shared_ptr<PennantDelegate> delegate() const { return m_delegate.lock(); }
@@ -54,10 +56,11 @@ public:
     std::shared_ptr<PennantAdDelegate> adDelegate() const { return m_adDelegate.lock(); }
     void setAdDelegate(std::weak_ptr<PennantAdDelegate> adDelegate) { m_adDelegate = std::move(adDelegate); }
 
-    int state() const noexcept { return m_state; }
+    State state() const noexcept { return m_state; }
     int format() const noexcept { return m_format; }
+    PennantEnvironment& environment() const noexcept { return *m_environment; }
     int medium() const noexcept { return m_medium; }
-    bool readyForDisplay() const noexcept { return m_state == Ready || m_state == ClickInProgress; }
+    bool readyForDisplay() const noexcept { return m_state == State::Ready || m_state == State::ClickInProgress; }
 
     const std::optional<std::string>& text() const noexcept { return m_text; }
     const std::optional<std::string>& action() const noexcept { return m_action; }
@@ -98,8 +101,6 @@ public:
     void downloadDidSucceed(PennantURLDownload& download);
     void downloadDidFail(PennantURLDownload& download);
     void loadAdWithData(const core::Data& data);
-    // Decodes an answer; safe on any thread (it touches no ad).
-    static std::optional<core::Dictionary> parseAdData(const core::Data& data);
     void didFinishParsingAdData(const std::optional<core::Dictionary>& answer);
     void requestDidSucceed();
     void requestDidFail();
@@ -116,13 +117,14 @@ public:
     // data as JSON with it. Only a loaded ad can be clicked.
     void click() { clickWithData(std::nullopt); }
     void clickWithData(const std::optional<core::Dictionary>& data);
-    // The click download's outcome (state 8).
+    // The click download's outcome (while a click is in progress).
     void performClickWithData(const core::Data& data);
     void clickDidSucceedWithResponse(const std::optional<core::Dictionary>& response);
     void clickDidFail();
 
 private:
-    explicit PennantAd(int format) : m_format(format) {}
+    PennantAd(std::shared_ptr<PennantEnvironment> environment, int format)
+        : m_environment(std::move(environment)), m_format(format) {}
     void removeDownload(PennantURLDownload& download);
     void cancelAllDownloads();
     void finishDownload(PennantURLDownload& download);
@@ -133,9 +135,10 @@ private:
     void pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image,
                           const std::string& url);
 
+    std::shared_ptr<PennantEnvironment> m_environment;
     std::weak_ptr<PennantDelegate> m_delegate;
     std::weak_ptr<PennantAdDelegate> m_adDelegate;
-    int m_state = New;
+    State m_state = State::New;
     std::vector<std::shared_ptr<PennantURLDownload>> m_activeDownloads;
     // Pictures handed to the decoding worker and not back yet.
     int m_pendingDecodes = 0;

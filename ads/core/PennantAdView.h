@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
 #include "platform/geometry/Geometry.h"
 
 #include <functional>
@@ -9,27 +10,27 @@ namespace ui {
 class View;
 }
 class PennantAd;
-class PennantController;
+class PennantAdView;
 
-// What the banner controller needs of a view that shows one ad: the ad and controller it
-// belongs to, and the click feedback. The rendering module supplies the views through
-// PennantAdViewFactory, so the controller does not depend on how ads are drawn.
+// Who a single-ad view reports its taps to (the banner controller): the ad reports the click,
+// the view is asked for its feedback.
+class PennantAdViewDelegate {
+public:
+    virtual ~PennantAdViewDelegate() = default;
+    virtual void click(PennantAdView& view) = 0;
+    virtual void clickWithData(PennantAdView& view, const core::Dictionary& data) = 0;
+};
+
+// What the banner controller needs of a view that shows one ad: the ad it shows, who hears its
+// taps, and the click feedback. The rendering module supplies the views through the
+// environment's view makers, so the controller does not depend on how ads are drawn.
 class PennantAdView {
 public:
     virtual ~PennantAdView() = default;
     virtual std::shared_ptr<PennantAd> ad() const = 0;
     virtual void setAd(std::shared_ptr<PennantAd> ad) = 0;
-    virtual void setController(std::weak_ptr<PennantController> controller) = 0;
+    virtual void setController(std::weak_ptr<PennantAdViewDelegate> controller) = 0;
     virtual void animateForClick() = 0;
     virtual void restoreAdAfterClickAnimation() = 0;
     virtual std::shared_ptr<ui::View> view() = 0;
-};
-
-// Makes the single-ad view for an ad kind ("medium": 0 text ad, 1 image banner, 2 search ad).
-class PennantAdViewFactory {
-public:
-    using Maker = std::function<std::shared_ptr<PennantAdView>(const gfx::Rect& frame)>;
-    static void registerMaker(int medium, Maker maker);
-    // Nothing when no maker serves the kind.
-    static std::shared_ptr<PennantAdView> make(int medium, const gfx::Rect& frame);
 };

@@ -15,7 +15,8 @@ class Image;
 // Decodes ad answers and pictures off the main thread (on core::WorkQueue), so that no answer,
 // however large or hostile, holds up drawing and input. Decodes run one at a time in the order
 // given, so at most one picture is being decoded at any moment; each result goes back to the main
-// run loop, which counts as busy (for virtual time) until it has been delivered.
+// run loop, which counts as busy (for virtual time) until it has been delivered. Every decoder
+// hands its jobs to that one queue.
 class PennantAnswerDecoder {
 public:
     using Completion = std::function<void(std::optional<core::Dictionary>)>;
@@ -25,10 +26,10 @@ public:
 
     // Decodes `data` as a JSON dictionary, then runs `completion` on the main loop with the
     // dictionary, or nothing when the data is not one.
-    static void decode(core::Data data, Completion completion);
+    void decode(core::Data data, Completion completion) const;
     // Decodes `data` as a picture (gfx::Image::decode), then runs `completion` on the main loop
     // with the image, or nullptr when the data is not one.
-    static void decodeImage(core::Data data, ImageCompletion completion);
+    void decodeImage(core::Data data, ImageCompletion completion) const;
     // Any job, in turn with the decodes.
-    static void perform(Work work);
+    void perform(Work work) const;
 };

@@ -15,11 +15,6 @@ std::optional<std::string> defaultsText(const char* key) {
 
 } // namespace
 
-PennantConfiguration& PennantConfiguration::shared() {
-    static PennantConfiguration* configuration = new PennantConfiguration();
-    return *configuration;
-}
-
 std::optional<std::string> PennantConfiguration::normalized(std::optional<std::string> baseURL) {
     if (!baseURL)
         return std::nullopt;

@@ -10,13 +10,11 @@
 // Each value is taken from the first of: a value set here (the command line: `--ad-server URL`
 // sets both), the environment variable PENNANT_AD_SERVER (both), the user defaults
 // "PennantRequestHost" / "PennantStaticHost", then "PennantAdServer" (both), and finally the
-// demo server's loopback address. Main thread only.
+// demo server's loopback address. Each ad client environment has one. Main thread only.
 class PennantConfiguration {
 public:
     static constexpr const char* DefaultHost = "http://127.0.0.1:8765";
     static constexpr const char* EnvironmentVariable = "PENNANT_AD_SERVER";
-
-    static PennantConfiguration& shared();
 
     std::string requestHost() const;
     std::string staticHost() const;
@@ -32,12 +30,11 @@ public:
     // Drops a final "/" so that paths can be appended as they are.
     static std::optional<std::string> normalized(std::optional<std::string> baseURL);
 
+    PennantConfiguration() = default;
     PennantConfiguration(const PennantConfiguration&) = delete;
     PennantConfiguration& operator=(const PennantConfiguration&) = delete;
 
 private:
-    PennantConfiguration() = default;
-    ~PennantConfiguration() = delete;
     std::string resolve(const std::optional<std::string>& explicitValue, const char* specificKey) const;
 
     std::optional<std::string> m_requestHost;

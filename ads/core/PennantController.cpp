@@ -2,12 +2,14 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdView.h"
-#include "ads/core/PennantView.h"
+#include "ads/core/PennantEnvironment.h"
+#include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewAnimation.h"
 
-std::shared_ptr<PennantController> PennantController::create() {
-    return std::shared_ptr<PennantController>(new PennantController());
+std::shared_ptr<PennantController>
+PennantController::create(std::shared_ptr<PennantEnvironment> environment) {
+    return std::shared_ptr<PennantController>(new PennantController(std::move(environment)));
 }
 
 PennantController::~PennantController() {
@@ -45,7 +47,7 @@ gfx::Size PennantController::adSize() {
 }
 
 std::shared_ptr<PennantAd> PennantController::createAdWithInitiatedAdRequest() {
-    auto ad = PennantAd::create(0);
+    auto ad = PennantAd::create(m_environment, 0);
     ad->setDelegate(m_delegate);
     ad->setAdDelegate(weak_from_this());
     ad->request();
@@ -58,9 +60,9 @@ std::shared_ptr<PennantAdView> PennantController::createSingleAdViewWithAd(const
         return nullptr;
     // Image banners are drawn by the text banner view.
     int kind = ad->medium() == PennantAd::SearchAd ? PennantAd::SearchAd : PennantAd::TextAd;
-    auto adView = PennantAdViewFactory::make(kind, banner->bounds());
+    auto adView = m_environment->makeAdView(kind, banner->bounds());
     if (!adView && kind == PennantAd::SearchAd)
-        adView = PennantAdViewFactory::make(PennantAd::TextAd, banner->bounds());
+        adView = m_environment->makeAdView(PennantAd::TextAd, banner->bounds());
     if (!adView)
         return nullptr;
     adView->setAd(ad);
@@ -161,9 +163,13 @@ void PennantController::clickWithData(PennantAdView& view, const core::Dictionar
     view.animateForClick();
 }
 
-void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core::Dictionary>& /*response*/) {
-    // The landing screens that follow a click answer arrive with the click-through module.
+void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core::Dictionary>& response) {
+    auto protector = shared_from_this();
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    // The landing screen that follows is the click-through module's to open.
+    const auto banner = view();
+    if (const auto& dispatch = m_environment->clickDispatcher(); dispatch && banner)
+        dispatch(ad, response, *banner);
 }
 
 void PennantController::clickDidFail(PennantAd& ad) { restoreAdAfterClickAnimationIfPossibleForAd(ad); }

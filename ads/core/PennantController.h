@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ads/core/PennantAdDelegate.h"
-#include "ads/core/PennantDelegate.h"
+#include "ads/core/PennantAdView.h"
+#include "ads/public/PennantDelegate.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
 
@@ -10,19 +11,22 @@
 #include <string>
 
 class PennantAd;
-class PennantAdView;
+class PennantEnvironment;
 class PennantView;
 
 // Drives one banner: the first ad when the banner is made, a fresh ad when the host asks (at
 // most one every 30 seconds, none while an image banner shows), the view for each loaded ad
 // swapped in with a flip, and the host told about the first ad's success or failure.
-class PennantController : public PennantAdDelegate, public std::enable_shared_from_this<PennantController> {
+class PennantController : public PennantAdDelegate,
+                          public PennantAdViewDelegate,
+                          public std::enable_shared_from_this<PennantController> {
 public:
     static constexpr double kFreshAdInterval = 30.0;
     static constexpr double kFlipDuration = 0.7;
     static constexpr int kShownAdTag = 1;
 
-    static std::shared_ptr<PennantController> create();
+    // Every ad it creates gets the environment.
+    static std::shared_ptr<PennantController> create(std::shared_ptr<PennantEnvironment> environment);
     ~PennantController() override;
 
     std::shared_ptr<PennantView> view() const { return m_view.lock(); }
@@ -46,19 +50,21 @@ public:
     void newAdAnimationDidStop(const std::string& animationID, bool finished, const std::shared_ptr<void>& context);
 
     // A tap on a single-ad view: the ad reports the click, the view shows its feedback.
-    void click(PennantAdView& view);
-    void clickWithData(PennantAdView& view, const core::Dictionary& data);
+    void click(PennantAdView& view) override;
+    void clickWithData(PennantAdView& view, const core::Dictionary& data) override;
 
     const std::shared_ptr<PennantAd>& currentlyDisplayedAd() const { return m_currentlyDisplayedAd; }
     const std::shared_ptr<PennantAd>& loadingAd() const { return m_loadingAd; }
     const std::optional<core::Date>& lastRequestForFreshAd() const { return m_lastRequestForFreshAd; }
 
 private:
-    PennantController() = default;
+    explicit PennantController(std::shared_ptr<PennantEnvironment> environment)
+        : m_environment(std::move(environment)) {}
     // The single-ad view on screen (tag 1), if any.
     std::shared_ptr<PennantAdView> shownAdView() const;
     void dropAd(std::shared_ptr<PennantAd>& ad);
 
+    std::shared_ptr<PennantEnvironment> m_environment;
     std::weak_ptr<PennantView> m_view;
     std::weak_ptr<PennantDelegate> m_delegate;
     std::shared_ptr<PennantAd> m_currentlyDisplayedAd;

@@ -1,6 +1,7 @@
 #include "ads/core/PennantDevice.h"
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/UserDefaults.h"
 
 std::string PennantDevice::model() {
     return core::Device::model();
@@ -20,6 +21,13 @@ std::string PennantDevice::machine() {
 
 std::optional<std::string> PennantDevice::uniqueIdentifier() {
     return core::Device::uniqueIdentifier();
+}
+
+std::optional<std::string> PennantDevice::currentLocale() {
+    const auto locale = core::UserDefaults::standard().object("AppleLocale");
+    if (!locale || !locale->isString())
+        return std::nullopt;
+    return locale->utf8();
 }
 
 void PennantDevice::overrideUniqueIdentifier(std::optional<std::optional<std::string>> identifier) {

@@ -14,6 +14,8 @@ public:
     static std::string machine();
     // A stable per-device text, or nothing when the device offers none.
     static std::optional<std::string> uniqueIdentifier();
+    // The "AppleLocale" setting when it holds a text (read each time).
+    static std::optional<std::string> currentLocale();
 
     // Tests: an outer value replaces the device's identifier (an empty inner one means "none");
     // nothing goes back to the device's own.

@@ -6,24 +6,10 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
 
-PennantImageCache& PennantImageCache::sharedCache() {
-    static PennantImageCache* cache = new PennantImageCache();
-    return *cache;
-}
-
 PennantImageCache::PennantImageCache() {
-    setUpDirectory();
-}
-
-void PennantImageCache::setUpDirectory() {
     m_directory = core::Container::cachesDirectory() + "/pennant/image_cache";
     // A failure here only means every image is fetched from the network.
     core::FileSystem::createDirectories(m_directory);
-}
-
-void PennantImageCache::resetForTesting() {
-    m_decoded.clear();
-    setUpDirectory();
 }
 
 std::optional<std::string> PennantImageCache::pathForName(std::string_view name) const {

@@ -14,8 +14,8 @@ class Image;
 
 // Images kept on disk between runs (browser icons, action icons), one PNG file per name under
 // the caches directory's "pennant/image_cache". The callers decide what to fetch and under which
-// name; the cache only stores, checks freshness and reads. One instance per process, never
-// destroyed. Main thread only.
+// name; the cache only stores, checks freshness and reads. Its directory is worked out from the
+// container when it is made. Main thread only.
 //
 // Names come from the network, so they go through PennantCacheName: a name that could leave the
 // directory is encoded, an empty or overlong one is never stored (and so never in the cache).
@@ -35,6 +35,7 @@ public:
     // Whether an image is small enough to be an icon.
     static bool isIconSized(const gfx::Image& image);
 
+    // The default environment's cache.
     static PennantImageCache& sharedCache();
 
     // Writes the image's PNG encoding under the name, replacing any earlier file; failures, and
@@ -55,18 +56,11 @@ public:
     // What the decoded images remembered in memory take now.
     std::size_t rememberedBytes() const noexcept { return m_decoded.bytes(); }
 
-    // Works the directory out again from the current container (tests point the container at a
-    // fresh temporary directory).
-    void resetForTesting();
-
+    PennantImageCache();
     PennantImageCache(const PennantImageCache&) = delete;
     PennantImageCache& operator=(const PennantImageCache&) = delete;
 
 private:
-    PennantImageCache();
-    ~PennantImageCache() = delete;
-    void setUpDirectory();
-
     std::string m_directory;
     mutable PennantDecodedImages m_decoded{MaxRememberedBytes};
 };

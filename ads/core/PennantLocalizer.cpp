@@ -2,6 +2,7 @@
 
 #include "ads/core/PennantCacheName.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantDevice.h"
 #include "ads/core/PennantURLDownload.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileSystem.h"
@@ -28,18 +29,8 @@ std::optional<core::Dictionary> readTable(const core::Data& data) {
 
 } // namespace
 
-PennantLocalizer& PennantLocalizer::sharedLocalizer() {
-    // Held by a shared pointer that is never released, so downloads can hold it weakly.
-    static std::shared_ptr<PennantLocalizer>* localizer =
-        new std::shared_ptr<PennantLocalizer>(new PennantLocalizer());
-    return **localizer;
-}
-
-PennantLocalizer::PennantLocalizer() {
-    setUp();
-}
-
-void PennantLocalizer::setUp() {
+PennantLocalizer::PennantLocalizer(std::shared_ptr<const PennantConfiguration> configuration)
+    : m_configuration(std::move(configuration)) {
     m_preferredLanguage = "en";
     if (const auto languages = core::UserDefaults::standard().object("AppleLanguages");
         languages && languages->isArray() && !languages->array().empty() && languages->array()[0].isString())
@@ -49,19 +40,13 @@ void PennantLocalizer::setUp() {
     core::FileSystem::createDirectories(m_directory);
 }
 
-void PennantLocalizer::resetForTesting() {
+PennantLocalizer::~PennantLocalizer() {
     for (const auto& download : m_downloads)
         download->cancel();
-    m_downloads.clear();
-    m_strings.reset();
-    setUp();
 }
 
 std::optional<std::string> PennantLocalizer::currentLocale() const {
-    const auto locale = core::UserDefaults::standard().object("AppleLocale");
-    if (!locale || !locale->isString())
-        return std::nullopt;
-    return locale->utf8();
+    return PennantDevice::currentLocale();
 }
 
 std::optional<std::string> PennantLocalizer::stringsPathForLanguage(std::string_view language) const {
@@ -73,7 +58,7 @@ std::optional<std::string> PennantLocalizer::stringsPathForLanguage(std::string_
 }
 
 std::string PennantLocalizer::downloadURLForLanguage(std::string_view language) const {
-    return PennantConfiguration::shared().staticHost() + "/static/iphone/i18n/20090609/" +
+    return m_configuration->staticHost() + "/static/iphone/i18n/20090609/" +
            core::PercentEscaping::escapeAscii(language) + ".strings";
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+class PennantConfiguration;
 class PennantURLDownload;
 
 // Translates the ad client's few user-visible texts, keyed by their English wording, which is
@@ -18,9 +19,13 @@ class PennantURLDownload;
 // read at most once per process, so a table that arrives later is used from the next launch. Only
 // a body that reads as a table with entries is kept; a 4xx answer keeps an empty file (no table for that
 // language), while a 5xx answer or a failed transfer keeps nothing, so the next launch asks again.
-// One instance per process, never destroyed. Main thread only.
+// Each ad client environment has one, made over the container of the moment and fetching from
+// the environment's static-content host. Main thread only.
 class PennantLocalizer : public std::enable_shared_from_this<PennantLocalizer> {
 public:
+    explicit PennantLocalizer(std::shared_ptr<const PennantConfiguration> configuration);
+    ~PennantLocalizer();
+    // The default environment's localizer.
     static PennantLocalizer& sharedLocalizer();
 
     std::string localizedStringForKey(std::string_view key);
@@ -43,17 +48,13 @@ public:
     void downloadDidSucceed(PennantURLDownload& download);
     void downloadDidFail(PennantURLDownload& download);
 
-    // Forgets the loaded table and works the language and directory out again (tests).
-    void resetForTesting();
-
     PennantLocalizer(const PennantLocalizer&) = delete;
     PennantLocalizer& operator=(const PennantLocalizer&) = delete;
 
 private:
-    PennantLocalizer();
-    void setUp();
     void release(PennantURLDownload& download);
 
+    std::shared_ptr<const PennantConfiguration> m_configuration;
     std::optional<core::Dictionary> m_strings;
     std::string m_preferredLanguage;
     std::string m_directory;

@@ -23,35 +23,20 @@ bool isLocationText(std::string_view text) {
 
 } // namespace
 
-PennantLocationManager& PennantLocationManager::sharedManager() {
-    // Held by a shared pointer that is never released, so the location manager can hold it weakly.
-    static std::shared_ptr<PennantLocationManager>* manager =
-        new std::shared_ptr<PennantLocationManager>(new PennantLocationManager());
-    return **manager;
-}
-
 PennantLocationManager::PennantLocationManager() : m_manager(geo::LocationManager::create()) {
     // The command line configures the source before the ad client starts; without it, the
     // user's setting may name one.
     auto& source = geo::LocationSource::shared();
     if (source.kind() == geo::LocationSource::Kind::None)
         source.configureFromSettings();
-    setUpCachePath();
-}
-
-void PennantLocationManager::setUpCachePath() {
     const std::string directory = core::Container::documentsDirectory() + "/pennant/location_cache";
     // Without the directory the position is simply not kept across launches.
     core::FileSystem::createDirectories(directory);
     m_cacheFilePath = directory + "/location.txt";
 }
 
-void PennantLocationManager::resetForTesting() {
+PennantLocationManager::~PennantLocationManager() {
     m_manager->stopUpdatingLocation();
-    m_locationString.reset();
-    m_lastUpdated.reset();
-    m_refusedByUser = false;
-    setUpCachePath();
 }
 
 std::string PennantLocationManager::stringForLocation(const geo::Location& location) {

@@ -10,11 +10,14 @@
 // The device's position as text for ad requests. It runs the location service at most about
 // once a day, keeps the last position in "pennant/location_cache/location.txt" under the
 // documents directory (the file's modification time standing for when it was obtained), and
-// stops for good once the user refuses access. One instance per process, never destroyed. Main
-// thread only.
+// stops for good once the user refuses access. Each ad client environment has one, its cache file
+// worked out from the container when it is made. Main thread only.
 class PennantLocationManager : public geo::LocationManagerDelegate,
                                public std::enable_shared_from_this<PennantLocationManager> {
 public:
+    PennantLocationManager();
+    ~PennantLocationManager() override;
+    // The default environment's provider.
     static PennantLocationManager& sharedManager();
 
     // "%f,%f" of latitude and longitude.
@@ -42,16 +45,10 @@ public:
     const std::string& cacheFilePath() const noexcept { return m_cacheFilePath; }
     geo::LocationManager& platformManager() noexcept { return *m_manager; }
 
-    // Forgets the position and the refusal and works the cache path out again (tests).
-    void resetForTesting();
-
     static constexpr double RefreshAfterSeconds = 86400;
     static constexpr double GoodEnoughAccuracy = 200.0;
 
 private:
-    PennantLocationManager();
-    void setUpCachePath();
-
     std::optional<std::string> m_locationString;
     std::optional<core::Date> m_lastUpdated;
     std::string m_cacheFilePath;

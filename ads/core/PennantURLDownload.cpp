@@ -1,7 +1,6 @@
 #include "ads/core/PennantURLDownload.h"
 
 #include "ads/core/PennantDevice.h"
-#include "ads/core/PennantLocalizer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Transfer.h"
 
@@ -91,9 +90,9 @@ std::string PennantURLDownload::makeUserAgent(std::string_view model, std::strin
 }
 
 const std::string& PennantURLDownload::userAgent() {
-    static const std::string* agent = new std::string(makeUserAgent(
-        PennantDevice::model(), PennantDevice::systemName(), PennantDevice::systemVersion(),
-        PennantDevice::machine(), PennantLocalizer::sharedLocalizer().currentLocale().value_or("(null)")));
+    static const std::string* agent = new std::string(
+        makeUserAgent(PennantDevice::model(), PennantDevice::systemName(), PennantDevice::systemVersion(),
+                      PennantDevice::machine(), PennantDevice::currentLocale().value_or("(null)")));
     return *agent;
 }
 

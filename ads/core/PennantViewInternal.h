@@ -1,12 +1,17 @@
 #pragma once
 
-#include "ads/core/PennantView.h"
+#include "ads/public/PennantView.h"
 
 class PennantController;
+class PennantEnvironment;
 
 // The class of every banner actually made: it owns the controller that drives it.
 class PennantViewInternal : public PennantView {
 public:
+    // A new 320 by 48 banner whose first ad, made in the environment, is already being requested.
+    static std::shared_ptr<PennantViewInternal> create(std::weak_ptr<PennantDelegate> delegate,
+                                                       std::shared_ptr<PennantEnvironment> environment);
+
     explicit PennantViewInternal(const gfx::Rect& frame) : PennantView(frame) {}
     ~PennantViewInternal() override;
 

@@ -1,7 +1,7 @@
 #include "ads/render/PennantOldSchoolSingleAdView.h"
 
 #include "ads/core/PennantAd.h"
-#include "ads/core/PennantController.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantLocalizer.h"
 #include "platform/controls/ImageView.h"
 #include "platform/graphics/Context.h"
@@ -81,7 +81,7 @@ void PennantOldSchoolSingleAdView::drawRect(gfx::Context& context, const gfx::Re
     gfx::Size labelSize;
     double blockHeight = textSize.height;
     if (withLabel) {
-        label = PennantLocalizer::sharedLocalizer().localizedStringForKey("");
+        label = theAd->environment().localizer().localizedStringForKey("");
         labelSize = labelFont.measure(label);
         blockHeight = textSize.height + kTextLabelGap + labelSize.height;
     }

@@ -32,12 +32,14 @@ public:
     // PennantAdView.
     std::shared_ptr<PennantAd> ad() const override { return m_ad; }
     void setAd(std::shared_ptr<PennantAd> ad) override { m_ad = std::move(ad); }
-    void setController(std::weak_ptr<PennantController> controller) override { m_controller = std::move(controller); }
+    void setController(std::weak_ptr<PennantAdViewDelegate> controller) override {
+        m_controller = std::move(controller);
+    }
     void animateForClick() override;
     void restoreAdAfterClickAnimation() override;
     std::shared_ptr<ui::View> view() override { return shared_from_this(); }
 
-    std::shared_ptr<PennantController> controller() const { return m_controller.lock(); }
+    std::shared_ptr<PennantAdViewDelegate> controller() const { return m_controller.lock(); }
     std::shared_ptr<ui::View> clickAnimationView() const { return m_clickAnimationView.lock(); }
     void setClickAnimationView(const std::shared_ptr<ui::View>& view) { m_clickAnimationView = view; }
     std::shared_ptr<ui::ActivityIndicatorView> spinner() const { return m_spinner.lock(); }
@@ -65,7 +67,7 @@ private:
     std::shared_ptr<core::Timer> scheduleOneShot(void (PennantSingleAdView::*step)(core::Timer&));
 
     std::shared_ptr<PennantAd> m_ad;
-    std::weak_ptr<PennantController> m_controller;
+    std::weak_ptr<PennantAdViewDelegate> m_controller;
     std::weak_ptr<ui::View> m_clickAnimationView;
     std::weak_ptr<ui::ActivityIndicatorView> m_spinner;
     bool m_animatingForClick = false;

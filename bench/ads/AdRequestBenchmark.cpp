@@ -4,11 +4,12 @@
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdDelegate.h"
 #include "ads/core/PennantConfiguration.h"
-#include "ads/core/PennantDelegate.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
 #include "ads/core/PennantURLDownload.h"
+#include "ads/public/PennantDelegate.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "server/AdServer.h"
@@ -42,6 +43,7 @@ struct Controller : PennantAdDelegate {
 // One server and one warm cache for the whole run.
 struct World {
     std::string root;
+    std::shared_ptr<PennantEnvironment> environment;
     std::unique_ptr<adserver::AdServer> server;
     std::shared_ptr<Host> host = std::make_shared<Host>();
     std::shared_ptr<Controller> controller = std::make_shared<Controller>();
@@ -53,14 +55,13 @@ struct World {
         root = made;
         g_free(made);
         core::Container::setRoot(root);
-        PennantImageCache::sharedCache().resetForTesting();
-        PennantLocalizer::sharedLocalizer().resetForTesting();
+        environment = PennantEnvironment::create();
         adserver::ServerConfig config;
         config.catalog = std::filesystem::path(PELMO_SOURCE_DIR) / "server" / "catalog";
         config.port = 0;
         server = std::make_unique<adserver::AdServer>(config);
         server->listen();
-        PennantConfiguration::shared().setAdServer(server->url());
+        environment->configuration().setAdServer(server->url());
 
         // Warm-up: fetches the browser icons, the action icon and the string table once.
         auto ad = loadOne();
@@ -68,9 +69,9 @@ struct World {
             std::fprintf(stderr, "ads_bench: the warm-up ad did not load\n");
             std::exit(1);
         }
-        auto probe = PennantAd::create();
+        auto probe = PennantAd::create(environment);
         probe->setDelegate(host);
-        requestURL = PennantConfiguration::shared().defaultAdEndpoint() + "?" +
+        requestURL = environment->configuration().defaultAdEndpoint() + "?" +
                      PennantAd::queryStringFromDictionary(*probe->buildParams());
         const auto* textAd = server->catalog().find("text-call");
         pictureURL = server->url() + textAd->answer.value("204", std::string());
@@ -78,7 +79,7 @@ struct World {
     ~World() { std::filesystem::remove_all(root); }
 
     std::shared_ptr<PennantAd> loadOne() {
-        auto ad = PennantAd::create();
+        auto ad = PennantAd::create(environment);
         ad->setDelegate(host);
         ad->setAdDelegate(controller);
         const int before = controller->loaded + controller->failed;

@@ -9,9 +9,11 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantImageCache.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
+#include "json/CJSONDeserializer.h"
 
 #include <glib.h>
 
@@ -36,6 +38,11 @@ struct Controller : PennantAdDelegate {
     void clickDidSucceed(PennantAd&, const std::optional<core::Dictionary>&) override {}
     void clickDidFail(PennantAd&) override {}
 };
+
+std::shared_ptr<PennantEnvironment>& environment() {
+    static std::shared_ptr<PennantEnvironment> made;
+    return made;
+}
 
 std::string& containerRoot() {
     static std::string root;
@@ -62,28 +69,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_free(made);
     std::atexit(removeContainer);
     core::Container::setRoot(containerRoot());
-    PennantImageCache::sharedCache().resetForTesting();
-    PennantConfiguration::shared().setAdServer(std::string("fuzz:"));
+    environment() = PennantEnvironment::create();
+    environment()->configuration().setAdServer(std::string("fuzz:"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     auto host = std::make_shared<Host>();
     auto controller = std::make_shared<Controller>();
-    auto ad = PennantAd::create();
+    auto ad = PennantAd::create(environment());
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->browserIconsDidFinishLoading(); // the icons are in hand: the request goes out
-    require(ad->state() == PennantAd::WaitingForAnswer);
+    require(ad->state() == PennantAd::State::WaitingForAnswer);
 
-    ad->didFinishParsingAdData(PennantAd::parseAdData(core::Data(bytes, size)));
+    ad->didFinishParsingAdData(CJSONDeserializer::deserializer()->deserializeAsDictionary(core::Data(bytes, size)));
     (void)ad->description();
-    if (ad->state() == PennantAd::Failed) {
+    if (ad->state() == PennantAd::State::Failed) {
         require(controller->failures == 1 && controller->loads == 0);
         require(ad->activeDownloadCount() == 0);
     } else {
         // No markup decoder is installed, so only a picture ad can still be on its way.
-        require(ad->state() == PennantAd::FetchingImages);
+        require(ad->state() == PennantAd::State::FetchingImages);
         require(controller->failures == 0 && controller->loads == 0);
         require(ad->action() && ad->jsonpUrl() && ad->actionImageName());
         require(ad->medium() != PennantAd::TextAd || ad->text());

@@ -1,7 +1,7 @@
 #include "Classes/AdViewController.h"
 #include "Classes/PelmoAppDelegate.h"
 #include "Classes/PelmoViewController.h"
-#include "ads/core/PennantView.h"
+#include "ads/public/PennantView.h"
 #include "platform/audio/SystemSounds.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"

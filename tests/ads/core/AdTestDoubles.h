@@ -2,7 +2,7 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdDelegate.h"
-#include "ads/core/PennantDelegate.h"
+#include "ads/public/PennantDelegate.h"
 
 #include <map>
 #include <optional>

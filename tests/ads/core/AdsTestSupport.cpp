@@ -1,8 +1,5 @@
 #include "tests/ads/core/AdsTestSupport.h"
 
-#include "ads/core/PennantImageCache.h"
-#include "ads/core/PennantLocalizer.h"
-#include "ads/core/PennantLocationManager.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -17,14 +14,17 @@ TempContainer::TempContainer() {
     m_root = made ? made : "";
     g_free(made);
     core::Container::setRoot(m_root);
-    PennantImageCache::sharedCache().resetForTesting();
-    PennantLocalizer::sharedLocalizer().resetForTesting();
-    PennantLocationManager::sharedManager().resetForTesting();
+    m_environment = PennantEnvironment::create();
 }
 
 TempContainer::~TempContainer() {
+    m_environment.reset();
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
+}
+
+void TempContainer::relaunch() {
+    m_environment = PennantEnvironment::create(m_environment->configurationPointer());
 }
 
 std::string TempContainer::caches() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantURLDownload.h"
 
 #include <memory>
@@ -8,8 +9,8 @@
 
 namespace ads_test {
 
-// Points the app container at a fresh temporary directory for the length of a test, puts the
-// ad client's single objects back to their first-use state against it, and removes it after.
+// Points the app container at a fresh temporary directory for the length of a test, makes an ad
+// client environment of its own over it, and removes the directory after.
 class TempContainer {
 public:
     TempContainer();
@@ -17,11 +18,15 @@ public:
     TempContainer(const TempContainer&) = delete;
     TempContainer& operator=(const TempContainer&) = delete;
     const std::string& root() const noexcept { return m_root; }
+    const std::shared_ptr<PennantEnvironment>& environment() const noexcept { return m_environment; }
+    // The next launch of the application: a new environment over the same container and hosts.
+    void relaunch();
     std::string caches() const;
     std::string documents() const;
 
 private:
     std::string m_root;
+    std::shared_ptr<PennantEnvironment> m_environment;
 };
 
 // Receives one download's outcome, like any owner would.

@@ -34,19 +34,18 @@ protected:
         config.port = 0;
         server = std::make_unique<adserver::AdServer>(config);
         server->listen();
-        PennantConfiguration::shared().setAdServer(server->url());
+        container.environment()->configuration().setAdServer(server->url());
         PennantDevice::overrideUniqueIdentifier(std::optional<std::string>("0123456789abcdef"));
     }
     void TearDown() override {
         server->faults().clear();
         EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         RunLoop::main().useRealClock();
-        PennantConfiguration::shared().setAdServer(std::nullopt);
         PennantDevice::overrideUniqueIdentifier(std::nullopt);
     }
 
     std::shared_ptr<PennantAd> load() {
-        auto ad = PennantAd::create();
+        auto ad = PennantAd::create(container.environment());
         ad->setDelegate(host);
         ad->setAdDelegate(controller);
         const auto before = controller->events.size();
@@ -166,13 +165,13 @@ TEST_F(PennantAdServerTest, FaultsOnEveryStepEndInOneFailure) {
     };
     for (const auto& c : cases) {
         // Start each case with nothing cached, so every step is taken.
-        std::filesystem::remove_all(PennantImageCache::sharedCache().cacheDirectory());
-        PennantImageCache::sharedCache().resetForTesting();
+        std::filesystem::remove_all(container.environment()->imageCache().cacheDirectory());
+        container.relaunch();
         server->faults().clear();
         server->faults().add(adserver::FaultRule::fromJson(nlohmann::json::parse(c.rule)));
         auto ad = load();
         EXPECT_EQ(controller->events.back(), "fail") << c.name;
-        EXPECT_EQ(ad->state(), PennantAd::Failed) << c.name;
+        EXPECT_EQ(ad->state(), PennantAd::State::Failed) << c.name;
     }
     server->faults().clear();
     load();
@@ -182,12 +181,12 @@ TEST_F(PennantAdServerTest, FaultsOnEveryStepEndInOneFailure) {
 TEST_F(PennantAdServerTest, ASlowServerTimesOutOnTheRunLoopClock) {
     server->faults().add(adserver::FaultRule::fromJson({{"path", "/ad_source.php"}, {"delay", 30}}));
     RunLoop::main().useManualClock();
-    auto ad = PennantAd::create();
+    auto ad = PennantAd::create(container.environment());
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->request();
     // The server logs a request only once it answers: wait for the ad to be waiting instead.
-    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::WaitingForAnswer; }));
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::State::WaitingForAnswer; }));
     ads_test::runReadyWork();
     EXPECT_TRUE(controller->events.empty());
     RunLoop::main().advance(61);
@@ -216,7 +215,6 @@ TEST_F(PennantAdServerTest, ImpressionPixelsOfABannerFireOnce) {
 
 TEST_F(PennantAdServerTest, TheLocalizerFetchesItsTableOrRemembersThereIsNone) {
     auto& defaults = core::UserDefaults::standard();
-    auto& localizer = PennantLocalizer::sharedLocalizer();
     const struct {
         const char* language;
         bool translated;
@@ -224,16 +222,18 @@ TEST_F(PennantAdServerTest, TheLocalizerFetchesItsTableOrRemembersThereIsNone) {
     for (const auto& c : cases) {
         ASSERT_TRUE(defaults.set("AppleLanguages",
                                  core::Value(core::Value::Array{core::Value::fromUtf8(c.language)})));
-        localizer.resetForTesting();
+        container.relaunch();
+        auto& localizer = container.environment()->localizer();
         ASSERT_EQ(localizer.preferredLanguage(), c.language);
         localizer.downloadResourcesIfNecessary();
         const std::string file = *localizer.stringsPathForLanguage(c.language);
         ASSERT_TRUE(ads_test::runUntil([&] { return core::FileSystem::exists(file); })) << c.language;
-        localizer.resetForTesting();
-        EXPECT_EQ(localizer.localizedStringForKey("Cancel") != "Cancel", c.translated) << c.language;
+        container.relaunch();
+        EXPECT_EQ(container.environment()->localizer().localizedStringForKey("Cancel") != "Cancel",
+                  c.translated)
+            << c.language;
     }
     defaults.remove("AppleLanguages");
-    localizer.resetForTesting();
 }
 
 } // namespace

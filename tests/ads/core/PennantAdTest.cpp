@@ -4,7 +4,6 @@
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantDevice.h"
-#include "ads/core/PennantFlexAdFactory.h"
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
@@ -38,7 +37,7 @@ class PennantAdTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RunLoop::main().useRealClock();
-        PennantConfiguration::shared().setAdServer(server.url(""));
+        container.environment()->configuration().setAdServer(server.url(""));
         PennantDevice::overrideUniqueIdentifier(std::optional<std::string>("dev-1"));
         for (const auto name : PennantBrowserIcons::names)
             server.route("/static/iphone/browser/" + std::string(name) + ".png",
@@ -49,16 +48,14 @@ protected:
                      [this](const TestServer::Received&) { return Reply::text(answer, status); });
     }
     void TearDown() override {
-        PennantConfiguration::shared().setAdServer(std::nullopt);
         PennantDevice::overrideUniqueIdentifier(std::nullopt);
-        PennantFlexAdFactory::install(nullptr);
         EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
         RunLoop::main().useRealClock();
     }
 
     // Runs one ad from request to its outcome; checks that the controller heard exactly once.
     std::shared_ptr<PennantAd> load() {
-        auto ad = PennantAd::create();
+        auto ad = PennantAd::create(container.environment());
         ad->setDelegate(host);
         ad->setAdDelegate(controller);
         const auto before = controller->events.size();
@@ -116,8 +113,8 @@ TEST_F(PennantAdTest, HostAnsweringOnlyThePublisherSendsTheBaseParameters) {
     EXPECT_EQ(params.at("client_sdk"), "1");
     EXPECT_EQ(params.at("ad_type"), "bar");
     EXPECT_EQ(params.at("isu"), "dev-1");
-    EXPECT_EQ(params.at("l"), PennantLocalizer::sharedLocalizer().preferredLanguage());
-    EXPECT_EQ(ad->state(), PennantAd::Ready);
+    EXPECT_EQ(params.at("l"), container.environment()->localizer().preferredLanguage());
+    EXPECT_EQ(ad->state(), PennantAd::State::Ready);
 
     // Defaults of the host-derived values.
     EXPECT_EQ(ad->textColor(), gfx::Color::white());
@@ -160,7 +157,7 @@ TEST_F(PennantAdTest, HostAnsweringEverythingSendsEveryParameter) {
 }
 
 TEST_F(PennantAdTest, LocationComesFromTheHostOrTheProviderNeverBoth) {
-    auto& provider = PennantLocationManager::sharedManager();
+    auto& provider = container.environment()->locationManager();
     provider.setLocationString(std::string("1.000000,2.000000"));
     provider.setLastUpdated(core::Date(1'234'567'890.5));
     const auto& query = [this](std::size_t index) { return ads_test::parseQuery(adRequest(index).query); };
@@ -183,7 +180,7 @@ TEST_F(PennantAdTest, LocationComesFromTheHostOrTheProviderNeverBoth) {
 TEST_F(PennantAdTest, LocationNumbersIgnoreTheUsersLocale) {
     DecimalCommaLocale locale;
     PELMO_REQUIRE_DECIMAL_COMMA(locale);
-    auto& provider = PennantLocationManager::sharedManager();
+    auto& provider = container.environment()->locationManager();
     provider.setLocationString(std::string("52.520000,13.405000"));
     provider.setLastUpdated(core::Date(1'234'567'890.5));
     host->mayAsk = true;
@@ -212,7 +209,7 @@ TEST_F(PennantAdTest, BrowserIconsAreFetchedOnceThenServedFromTheCache) {
     auto first = load();
     for (const auto name : PennantBrowserIcons::names) {
         EXPECT_EQ(server.countReceived("/static/iphone/browser/" + std::string(name) + ".png"), 1u);
-        EXPECT_TRUE(PennantImageCache::sharedCache().imageIsInCache(name));
+        EXPECT_TRUE(container.environment()->imageCache().imageIsInCache(name));
     }
     auto second = load();
     for (const auto name : PennantBrowserIcons::names)
@@ -283,9 +280,9 @@ TEST_F(PennantAdTest, MarkupAnswersGoToTheDecoderAndNeedNoPicture) {
 
     bool succeed = true;
     gfx::Rect frame;
-    PennantFlexAdFactory::install([&](const core::Dictionary& markup,
-                                      std::weak_ptr<PennantFlexAdDelegate> delegate,
-                                      std::weak_ptr<PennantDelegate>, gfx::Rect givenFrame) {
+    container.environment()->setMarkupMaker([&](const core::Dictionary& markup,
+                                                std::weak_ptr<PennantFlexAdDelegate> delegate,
+                                                std::weak_ptr<PennantDelegate>, gfx::Rect givenFrame) {
         frame = givenFrame;
         auto flex = std::make_shared<FakeFlexAd>(FakeFlexAd{markup});
         auto opaque = std::shared_ptr<PennantFlexAd>(flex, reinterpret_cast<PennantFlexAd*>(flex.get()));
@@ -342,7 +339,7 @@ TEST_F(PennantAdTest, EveryBrokenAnswerEndsInOneFailure) {
         status = c.status;
         auto ad = load();
         EXPECT_EQ(controller->events.back(), "fail") << c.name;
-        EXPECT_EQ(ad->state(), PennantAd::Failed) << c.name;
+        EXPECT_EQ(ad->state(), PennantAd::State::Failed) << c.name;
         EXPECT_EQ(ad->activeDownloadCount(), 0u) << c.name;
         EXPECT_FALSE(ad->readyForDisplay()) << c.name;
     }
@@ -361,7 +358,7 @@ TEST_F(PennantAdTest, AFailedAdIsLoggedWithItsAddressAtMostOnceAMinute) {
     status = 500;
     load();
     RunLoop::main().advance(PennantServerNotice::kInterval + 1);
-    PennantConfiguration::shared().setAdServer("http://127.0.0.1:1"); // nothing listens there
+    container.environment()->configuration().setAdServer("http://127.0.0.1:1"); // nothing listens there
     load();
 
     std::vector<std::string> notices;
@@ -383,7 +380,7 @@ TEST_F(PennantAdTest, BrowserIconThatIsNotAnImageFailsTheAd) {
     load();
     EXPECT_EQ(controller->events.back(), "fail");
     EXPECT_EQ(server.countReceived("/ad_source.php"), 0u);
-    EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache("forward"));
+    EXPECT_FALSE(container.environment()->imageCache().imageIsInCache("forward"));
 }
 
 TEST_F(PennantAdTest, IconNameIsOnePathSegmentOfTheIconAddress) {
@@ -433,31 +430,31 @@ TEST_F(PennantAdTest, IconsFarLargerThanTheyAreDrawnFailTheAdAndAreNotKept) {
     answer = answerFor("largest");
     auto ad = load();
     EXPECT_EQ(controller->events.back(), "load");
-    EXPECT_TRUE(PennantImageCache::sharedCache().imageIsInCache("largest"));
+    EXPECT_TRUE(container.environment()->imageCache().imageIsInCache("largest"));
     for (const char* icon : {"wide", "tall"}) {
         answer = answerFor(icon);
         ad = load();
         EXPECT_EQ(controller->events.back(), "fail") << icon;
         EXPECT_FALSE(ad->actionImage()) << icon;
-        EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache(icon)) << icon;
+        EXPECT_FALSE(container.environment()->imageCache().imageIsInCache(icon)) << icon;
     }
 
     // A browser icon likewise: the ad fails before its request.
     server.route("/static/iphone/browser/forward.png", Reply::text(ads_test::pngBytes(largest + 1, 8)));
     const auto requests = server.countReceived("/ad_source.php");
-    ASSERT_TRUE(core::FileSystem::remove(*PennantImageCache::sharedCache().pathForName("forward")));
+    ASSERT_TRUE(core::FileSystem::remove(*container.environment()->imageCache().pathForName("forward")));
     load();
     EXPECT_EQ(controller->events.back(), "fail");
     EXPECT_EQ(server.countReceived("/ad_source.php"), requests);
-    EXPECT_FALSE(PennantImageCache::sharedCache().imageIsInCache("forward"));
+    EXPECT_FALSE(container.environment()->imageCache().imageIsInCache("forward"));
 }
 
 TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
-    auto ad = PennantAd::create();
+    auto ad = PennantAd::create(container.environment());
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->request();
-    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::FetchingImages; }));
+    ASSERT_TRUE(ads_test::runUntil([&] { return ad->state() == PennantAd::State::FetchingImages; }));
 
     // Hold the decoding worker: the picture and the icon arrive, and wait their turn there while
     // the main loop goes on.
@@ -470,13 +467,13 @@ TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
         }
         ~Gate() { release(); }
     } gate;
-    PennantAnswerDecoder::perform([held = gate.promise.get_future().share()] {
+    container.environment()->answerDecoder().perform([held = gate.promise.get_future().share()] {
         held.wait();
         return std::function<void()>();
     });
     ASSERT_TRUE(ads_test::runUntil([&] { return ad->activeDownloadCount() == 0; }));
     EXPECT_EQ(server.countReceived("/pic.png"), 1u);
-    EXPECT_EQ(ad->state(), PennantAd::FetchingImages);
+    EXPECT_EQ(ad->state(), PennantAd::State::FetchingImages);
     EXPECT_TRUE(controller->events.empty());
 
     gate.release();
@@ -489,7 +486,7 @@ TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
 TEST_F(PennantAdTest, RequestTimesOutOnTheRunLoopClock) {
     server.route("/ad_source.php", Reply::hanging());
     RunLoop::main().useManualClock(2'000'000);
-    auto ad = PennantAd::create();
+    auto ad = PennantAd::create(container.environment());
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->request();
@@ -503,7 +500,7 @@ TEST_F(PennantAdTest, TheLoopStaysBusyFromRequestToOutcomeSoVirtualTimeWaits) {
     // Transfers and the decode each hold the loop busy; no gap between them may let a scenario's
     // "advance" move on while the ad is still loading.
     RunLoop::main().useVirtualClock();
-    auto ad = PennantAd::create();
+    auto ad = PennantAd::create(container.environment());
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->request();
@@ -557,7 +554,7 @@ TEST_F(PennantAdTest, PixelsAndClicksDroppedOnAReusedConnectionAreNotSentAgain) 
 
 TEST_F(PennantAdTest, AdReleasedWhileLoadingCallsNobody) {
     server.route("/ad_source.php", Reply::hanging());
-    auto ad = PennantAd::create();
+    auto ad = PennantAd::create(container.environment());
     ad->setDelegate(host);
     ad->setAdDelegate(controller);
     ad->request();
@@ -579,10 +576,10 @@ TEST_F(PennantAdTest, ClicksGoToTheClickURLAndTheirAnswersToTheController) {
     const auto clickAndWait = [&](const std::optional<core::Dictionary>& data) {
         const auto before = controller->events.size();
         ad->clickWithData(data);
-        EXPECT_EQ(ad->state(), PennantAd::ClickInProgress);
+        EXPECT_EQ(ad->state(), PennantAd::State::ClickInProgress);
         EXPECT_TRUE(ad->readyForDisplay());
         EXPECT_TRUE(ads_test::runUntil([&] { return controller->events.size() > before; }));
-        EXPECT_EQ(ad->state(), PennantAd::Ready);
+        EXPECT_EQ(ad->state(), PennantAd::State::Ready);
     };
 
     clickAndWait(std::nullopt);
@@ -616,9 +613,9 @@ TEST_F(PennantAdTest, ClicksGoToTheClickURLAndTheirAnswersToTheController) {
     EXPECT_EQ(controller->events.back(), "clickfail");
 
     // An ad that has not loaded cannot be clicked.
-    auto fresh = PennantAd::create();
+    auto fresh = PennantAd::create(container.environment());
     fresh->click();
-    EXPECT_EQ(fresh->state(), PennantAd::New);
+    EXPECT_EQ(fresh->state(), PennantAd::State::New);
 }
 
 TEST(PennantAdQuery, EscapesKeysAndValuesWithTheURLTextRule) {

@@ -1,4 +1,6 @@
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantEnvironment.h"
+#include "ads/public/PennantServerSettings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/ads/core/AdsTestSupport.h"
 
@@ -11,7 +13,7 @@ namespace {
 // Each source of the host values in turn, strongest first.
 TEST(PennantConfiguration, CommandLineThenEnvironmentThenSettingsThenTheDemoServer) {
     ads_test::TempContainer container;
-    auto& configuration = PennantConfiguration::shared();
+    auto& configuration = container.environment()->configuration();
     auto& defaults = core::UserDefaults::standard();
     unsetenv(PennantConfiguration::EnvironmentVariable);
     configuration.setAdServer(std::nullopt);
@@ -42,6 +44,22 @@ TEST(PennantConfiguration, CommandLineThenEnvironmentThenSettingsThenTheDemoServ
     unsetenv(PennantConfiguration::EnvironmentVariable);
     defaults.remove("PennantAdServer");
     defaults.remove("PennantStaticHost");
+}
+
+} // namespace
+
+namespace {
+
+// What the host application sets reaches the configuration the banners use.
+TEST(PennantServerSettings, HostSettingsReachTheBanners) {
+    auto& configuration = PennantEnvironment::shared()->configuration();
+    PennantServerSettings::setAdServer("http://host.example/");
+    EXPECT_EQ(configuration.defaultAdEndpoint(), "http://host.example/ad_source.php");
+    PennantServerSettings::setStaticHost("http://cdn.example");
+    PennantServerSettings::setRequestHost("http://ads.example");
+    EXPECT_EQ(configuration.requestHost(), "http://ads.example");
+    EXPECT_EQ(configuration.staticHost(), "http://cdn.example");
+    PennantServerSettings::setAdServer(std::nullopt);
 }
 
 } // namespace

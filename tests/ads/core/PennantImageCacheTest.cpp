@@ -47,7 +47,7 @@ protected:
     // The clock stands still at the real time, which the files' dates follow.
     void SetUp() override { core::RunLoop::main().useManualClock(); }
     void TearDown() override { core::RunLoop::main().useRealClock(); }
-    PennantImageCache& cache() { return PennantImageCache::sharedCache(); }
+    PennantImageCache& cache() { return container.environment()->imageCache(); }
     ads_test::TempContainer container;
 };
 

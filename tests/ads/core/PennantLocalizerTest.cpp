@@ -21,23 +21,20 @@ class PennantLocalizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RunLoop::main().useRealClock();
-        PennantConfiguration::shared().setAdServer(server.url(""));
+        container.environment()->configuration().setAdServer(server.url(""));
         language = localizer().preferredLanguage();
         tablePath = "/static/iphone/i18n/20090609/" + language + ".strings";
         file = *localizer().stringsPathForLanguage(language);
     }
-    void TearDown() override {
-        PennantConfiguration::shared().setAdServer(std::nullopt);
-        EXPECT_TRUE(RunLoop::main().runUntilIdle(10));
-    }
-    static PennantLocalizer& localizer() { return PennantLocalizer::sharedLocalizer(); }
+    void TearDown() override { EXPECT_TRUE(RunLoop::main().runUntilIdle(10)); }
+    PennantLocalizer& localizer() { return container.environment()->localizer(); }
     // Starts the download (if the file is missing) and waits until its outcome is handled.
     void download() {
         localizer().downloadResourcesIfNecessary();
         waitForDownloads();
     }
     void waitForDownloads() {
-        ASSERT_TRUE(ads_test::runUntil([] { return localizer().downloadsInFlight() == 0; }));
+        ASSERT_TRUE(ads_test::runUntil([this] { return localizer().downloadsInFlight() == 0; }));
         ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
     }
 
@@ -50,7 +47,7 @@ TEST_F(PennantLocalizerTest, KeysAreTheirOwnAnswerWithoutATranslation) {
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel");
 
     ASSERT_TRUE(FileSystem::writeAtomically(file, core::Data::fromString(GermanTable)));
-    localizer().resetForTesting(); // the next launch
+    container.relaunch(); // the next launch
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Abbrechen");
     EXPECT_EQ(localizer().localizedStringForKey("Ok"), "Ok"); // an empty translation is no translation
     EXPECT_EQ(localizer().localizedStringForKey("Call %@?"), "Call %@?");
@@ -59,7 +56,7 @@ TEST_F(PennantLocalizerTest, KeysAreTheirOwnAnswerWithoutATranslation) {
     for (const char* content :
          {"<plist><array><string>x</string></array></plist>", "\"Cancel\" = ", "\xff\xfe\x00"}) {
         ASSERT_TRUE(FileSystem::writeAtomically(file, core::Data::fromString(content)));
-        localizer().resetForTesting();
+        container.relaunch();
         EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Cancel") << content;
     }
 }
@@ -74,7 +71,7 @@ TEST_F(PennantLocalizerTest, DownloadsOnceAndATableArrivingAfterTheFirstLookupWa
     download(); // the file exists now: nothing to fetch
     EXPECT_EQ(server.countReceived(tablePath), 1u);
 
-    localizer().resetForTesting();
+    container.relaunch();
     EXPECT_EQ(localizer().localizedStringForKey("Cancel"), "Abbrechen");
 }
 
@@ -126,8 +123,8 @@ TEST_F(PennantLocalizerTest, OnlyAReadableTableOrAClientErrorLeavesAFile) {
 
     // A refused connection leaves no file either.
     FileSystem::remove(file);
-    PennantConfiguration::shared().setAdServer("http://127.0.0.1:" +
-                                               std::to_string(TestServer::unusedPort()));
+    container.environment()->configuration().setAdServer("http://127.0.0.1:" +
+                                                         std::to_string(TestServer::unusedPort()));
     localizer().downloadResourcesIfNecessary();
     EXPECT_EQ(localizer().downloadsInFlight(), 1u);
     waitForDownloads();

@@ -27,7 +27,7 @@ protected:
         LocationSource::shared().useNone();
         core::RunLoop::main().useRealClock();
     }
-    static PennantLocationManager& manager() { return PennantLocationManager::sharedManager(); }
+    PennantLocationManager& manager() { return container.environment()->locationManager(); }
     ads_test::TempContainer container;
 };
 
@@ -73,7 +73,7 @@ TEST_F(PennantLocationManagerTest, ACacheFileFromAnEarlierRunIsReadAndRefreshedW
     // A file that is not a position's text is not sent.
     for (const char* junk :
          {"1,2\n&x=\x01", "", "12.5", "12.5,", ",3", "12.5,-3.25,7", "12.5, -3.25", "nan,inf"}) {
-        manager().resetForTesting();
+        container.relaunch();
         ASSERT_TRUE(FileSystem::writeAtomically(path, core::Data::fromString(junk)));
         EXPECT_FALSE(manager().locationString()) << junk;
     }
@@ -87,11 +87,11 @@ TEST_F(PennantLocationManagerTest, PositionsAreWrittenAndReadBackWithDecimalPoin
     manager().updateIfAppropriate();
     LocationSource::shared().deliverFix(Location{52.52, 13.405, Now, 10});
     EXPECT_EQ(FileSystem::readFile(manager().cacheFilePath())->toString(), "52.520000,13.405000");
-    manager().resetForTesting();
+    container.relaunch();
     EXPECT_EQ(manager().locationString(), "52.520000,13.405000");
 
     // A file written with decimal commas (by an earlier build) is not taken for a position.
-    manager().resetForTesting();
+    container.relaunch();
     ASSERT_TRUE(FileSystem::writeAtomically(manager().cacheFilePath(),
                                             core::Data::fromString("52,520000,13,405000")));
     EXPECT_FALSE(manager().locationString());
@@ -110,7 +110,7 @@ TEST_F(PennantLocationManagerTest, RefusalDisablesTheServiceForTheRestOfTheProce
     EXPECT_FALSE(manager().platformManager().isUpdating());
 
     // No source configured: disabled as well.
-    manager().resetForTesting();
+    container.relaunch();
     LocationSource::shared().useNone();
     EXPECT_FALSE(manager().locationServicesEnabled());
 }

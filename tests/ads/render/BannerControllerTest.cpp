@@ -1,5 +1,6 @@
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantController.h"
+#include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantViewInternal.h"
 #include "ads/render/PennantOldSchoolSingleAdView.h"
 #include "platform/foundation/RunLoop.h"
@@ -28,7 +29,7 @@ protected:
         return nullptr;
     }
     void start() {
-        banner = PennantView::requestAdWithDelegate(host);
+        banner = network.requestBanner(host);
         ASSERT_TRUE(banner_test::runUntil([&] { return host->received + host->failed > 0; }));
     }
     // Lets a requested fresh ad arrive (or fail).
@@ -133,6 +134,24 @@ TEST_F(BannerController, TheFlipSwapsViewsAndDropsTheOldOneAtItsEnd) {
     advance(0.75);
     EXPECT_EQ(banner->transitionState(), nullptr);
     EXPECT_TRUE(weakOld.expired());
+}
+
+TEST_F(BannerController, AClickAnswerGoesToTheEnvironmentsDispatcherWithTheBanner) {
+    network.server().route("/click",
+                           testing_support::TestServer::Reply::text(R"({"redirect_url":"http://x/land"})"));
+    std::vector<std::string> dispatched;
+    network.environment()->setClickDispatcher(
+        [&](PennantAd& ad, const std::optional<core::Dictionary>& response, PennantView& to) {
+            const core::Value* url = response ? response->find("redirect_url") : nullptr;
+            dispatched.push_back(ad.text().value_or("") + " " + (url ? url->utf8() : "-") + " " +
+                                 (&to == banner.get() ? "banner" : "elsewhere"));
+        });
+    network.queueTextAd("Tap me");
+    start();
+    ASSERT_TRUE(shown());
+    controller().click(*shown());
+    ASSERT_TRUE(banner_test::runUntil([&] { return !dispatched.empty(); }));
+    EXPECT_EQ(dispatched, std::vector<std::string>{"Tap me http://x/land banner"});
 }
 
 TEST_F(BannerController, ReleasingTheBannerReleasesItsControllerNotTheHost) {

@@ -2,6 +2,9 @@
 
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantViewInternal.h"
+#include "ads/public/PennantServerSettings.h"
+#include "ads/render/PennantRenderers.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Gradient.h"
@@ -24,7 +27,9 @@ std::string picture(gfx::Size size, gfx::Color top, gfx::Color bottom) {
 } // namespace
 
 ScriptedNetwork::ScriptedNetwork() : m_server(std::make_unique<testing_support::TestServer>()) {
-    PennantConfiguration::shared().setAdServer(m_server->url(""));
+    m_container.environment()->configuration().setAdServer(m_server->url(""));
+    PennantRenderers::install(*m_container.environment());
+    PennantServerSettings::setAdServer(m_server->url(""));
     auto png = [](std::string body) {
         auto reply = testing_support::TestServer::Reply::text(std::move(body));
         return reply;
@@ -49,7 +54,18 @@ ScriptedNetwork::ScriptedNetwork() : m_server(std::make_unique<testing_support::
     });
 }
 
-ScriptedNetwork::~ScriptedNetwork() { PennantConfiguration::shared().setAdServer(std::nullopt); }
+ScriptedNetwork::~ScriptedNetwork() {
+    PennantServerSettings::setAdServer(std::nullopt);
+}
+
+std::shared_ptr<PennantView> ScriptedNetwork::requestBanner(std::weak_ptr<PennantDelegate> host) {
+    return PennantViewInternal::create(std::move(host), m_container.environment());
+}
+
+void ScriptedNetwork::relaunch() {
+    m_container.relaunch();
+    PennantRenderers::install(*m_container.environment());
+}
 
 void ScriptedNetwork::queueTextAd(const std::string& text) {
     queueAnswer(R"({"text":")" + text + R"(","6":"url","jsonp_url":")" + m_server->url("/click") +

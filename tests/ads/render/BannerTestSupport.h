@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/core/PennantDelegate.h"
+#include "ads/public/PennantDelegate.h"
 #include "tests/ads/core/AdsTestSupport.h"
 #include "tests/platform/net/TestServer.h"
 
@@ -22,7 +22,9 @@ struct CountingHost : PennantDelegate {
 };
 
 // An ad network on loopback that serves the answers a test queues, one per ad request, with
-// the pictures and icons they refer to, and the English string table.
+// the pictures and icons they refer to, and the English string table. Its banners live in an
+// environment of their own over a fresh container; the host application's banners (made through
+// PennantView) are pointed at it as well.
 class ScriptedNetwork {
 public:
     ScriptedNetwork();
@@ -35,6 +37,11 @@ public:
     std::size_t adRequests() const;
     std::size_t pixelRequests() const;
     testing_support::TestServer& server() { return *m_server; }
+    const std::shared_ptr<PennantEnvironment>& environment() const { return m_container.environment(); }
+    // A banner in this network's environment, its first ad already requested.
+    std::shared_ptr<PennantView> requestBanner(std::weak_ptr<PennantDelegate> host);
+    // The next launch: a new environment over the same container.
+    void relaunch();
 
 private:
     ads_test::TempContainer m_container;

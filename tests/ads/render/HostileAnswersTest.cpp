@@ -172,7 +172,7 @@ TEST_F(HostileAnswers, EveryAnswerEndsOnceAndStaysWithinItsCaps) {
         network.queueAnswer(answer);
 
         auto host = std::make_shared<banner_test::CountingHost>();
-        auto banner = PennantView::requestAdWithDelegate(host);
+        auto banner = network.requestBanner(host);
         const auto told = [&] { return host->received + host->failed > 0; };
         if (!c.stall.empty() && c.stall != kTable) {
             ASSERT_TRUE(banner_test::runUntil([&] { return server.countReceived(c.stall) > 0; }));
@@ -202,26 +202,26 @@ TEST_F(HostileAnswers, EveryAnswerEndsOnceAndStaysWithinItsCaps) {
             EXPECT_EQ(++asked[r.path], 1) << r.path;
 
         // What is kept stays within its caps: icons are icon-sized, the table is a table.
-        auto& cache = PennantImageCache::sharedCache();
+        auto& cache = network.environment()->imageCache();
         EXPECT_LE(cache.rememberedBytes(), PennantImageCache::MaxRememberedBytes);
         for (const auto& entry : std::filesystem::directory_iterator(cache.cacheDirectory())) {
             auto image = gfx::Image::decodeFile(entry.path().string());
             ASSERT_TRUE(image) << entry.path();
             EXPECT_TRUE(PennantImageCache::isIconSized(*image)) << entry.path();
         }
-        auto& localizer = PennantLocalizer::sharedLocalizer();
-        const auto table = localizer.stringsPathForLanguage(localizer.preferredLanguage());
+        const auto table = network.environment()->localizer().stringsPathForLanguage(
+            network.environment()->localizer().preferredLanguage());
         ASSERT_TRUE(table);
         if (const auto bytes = core::FileSystem::readFile(*table)) {
             const auto read = core::PropertyList::read(*bytes);
             EXPECT_TRUE(read && read->isDictionary() && !read->dictionary().empty());
         }
-        localizer.resetForTesting(); // the next launch reads what was kept
-        const auto label = localizer.localizedStringForKey("");
+        network.relaunch(); // the next launch reads what was kept
+        const auto label = network.environment()->localizer().localizedStringForKey("");
         if (!c.labelFromTable) {
             EXPECT_TRUE(label.empty() || label == "ads by Pennant") << label;
         }
-        EXPECT_TRUE(ui::Compositor::shared().renderView(*banner)); // and it draws with that label
+        EXPECT_TRUE(ui::Compositor::shared().renderView(*banner)); // and the banner still draws
 
         banner.reset();
         loop.cancelAllTimers();

@@ -45,7 +45,7 @@ class TextBannerRender : public ::testing::Test {
 protected:
     void SetUp() override { core::RunLoop::main().useRealClock(); }
     std::shared_ptr<gfx::Image> renderFirstAd() {
-        banner = PennantView::requestAdWithDelegate(host);
+        banner = network.requestBanner(host);
         EXPECT_TRUE(banner_test::runUntil([&] { return host->received + host->failed > 0; }));
         for (auto& v : banner->subviews())
             if (v->tag() == 1)

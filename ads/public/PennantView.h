@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/core/PennantDelegate.h"
+#include "ads/public/PennantDelegate.h"
 #include "platform/ui/View.h"
 
 #include <memory>

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Where the banners made from now on find the ad network, for the host application to set before
+// it asks for its first banner (typically from the command line). Each value is a base URL such
+// as "http://127.0.0.1:8765"; a final "/" is dropped. Nothing set, or a value set back to nothing,
+// leaves the choice to the environment variable PENNANT_AD_SERVER, then the user defaults, then
+// the demo server's loopback address. Main thread only.
+class PennantServerSettings {
+public:
+    // The request host (ad requests) and the static-content host (icons, pictures, string
+    // tables) together.
+    static void setAdServer(std::optional<std::string> baseURL);
+    static void setRequestHost(std::optional<std::string> baseURL);
+    static void setStaticHost(std::optional<std::string> baseURL);
+};

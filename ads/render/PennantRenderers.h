@@ -1,0 +1,9 @@
+#pragma once
+
+class PennantEnvironment;
+
+// The rendering module's part of an environment: the single-ad views for each kind of ad.
+class PennantRenderers {
+public:
+    static void install(PennantEnvironment& environment);
+};
