@@ -75,31 +75,6 @@ int hexValue(std::uint8_t c) noexcept {
     return -1;
 }
 
-// A quick hash of a short key from its first and last bytes; collisions only cost a cache miss,
-// since a hit is confirmed by comparing the bytes.
-std::uint64_t hashKey(const std::uint8_t* p, std::size_t n) noexcept {
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (n >= 8) {
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + n - 8, 8);
-    } else if (n >= 4) {
-        std::uint32_t x;
-        std::uint32_t y;
-        std::memcpy(&x, p, 4);
-        std::memcpy(&y, p + n - 4, 4);
-        a = x;
-        b = y;
-    } else if (n > 0) {
-        a = p[0] | (std::uint64_t(p[n / 2]) << 8) | (std::uint64_t(p[n - 1]) << 16);
-    }
-    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ n;
-    return h ^ (h >> 29) ^ (h >> 47);
-}
-
-constexpr std::size_t kKeyCacheSlots = 256;
-constexpr std::size_t kLongestCachedKey = 32;
-
 // Strict UTF-16 to UTF-8: an odd length or an unpaired surrogate has no UTF-8 form.
 std::optional<std::string> utf16ToUtf8Strict(const std::uint8_t* p, std::size_t size, bool bigEndian) {
     if (size % 2 != 0)
@@ -170,10 +145,7 @@ void CJSONScanner::returnScratch(std::unique_ptr<Scratch> scratch) {
 
 CJSONScanner::CJSONScanner()
     : m_scratch(takeScratch()), m_valueStack(m_scratch->valueStack), m_entryStack(m_scratch->entryStack),
-      m_text(m_scratch->text), m_textCapacity(m_scratch->textCapacity), m_keyCache(m_scratch->keyCache),
-      m_generation(m_scratch->generation) {
-    startKeyGeneration();
-}
+      m_text(m_scratch->text), m_textCapacity(m_scratch->textCapacity) {}
 
 CJSONScanner::~CJSONScanner() {
     returnScratch(std::move(m_scratch));
@@ -189,7 +161,6 @@ void CJSONScanner::setData(const core::Data& data) {
     if (m_original.sameBufferAs(data) && !data.empty())
         return;
     m_original = data;
-    startKeyGeneration(); // the cache points into the old buffer
     const std::uint8_t* b = data.bytes();
     const std::size_t n = data.size();
     if (n < 4) {
@@ -217,14 +188,6 @@ void CJSONScanner::setData(const core::Data& data) {
     }
     // A text that does not decode leaves nothing to scan.
     CDataScanner::setData(converted ? core::Data::fromString(*converted) : core::Data());
-}
-
-void CJSONScanner::startKeyGeneration() noexcept {
-    if (++m_generation == 0) {
-        // After four billion parses the numbers come round again: start over with empty slots.
-        m_keyCache.clear();
-        m_generation = 1;
-    }
 }
 
 core::Error CJSONScanner::errorWithCode(int code) {
@@ -695,28 +658,15 @@ bool CJSONScanner::parseString(core::String& out, core::Error* error) {
 }
 
 bool CJSONScanner::parseKey(core::String& out, core::Error* error) {
-    // Short plain ASCII keys are looked up in a small cache keyed by their bytes, so a key that
-    // repeats across the objects of an array is decoded once and shared.
+    // A plain ASCII key without escapes (nearly every key) is widened directly.
     const std::uint8_t* const start = m_current;
     skipSpace();
     if (m_current < m_end && *m_current == '"') {
         const std::uint8_t* p = m_current + 1;
         bool nonAscii = false;
         const std::uint8_t* stop = findQuoteOrBackslash(p, m_end, nonAscii);
-        const auto n = static_cast<std::size_t>(stop - p);
-        if (stop < m_end && *stop == '"' && !nonAscii && n <= kLongestCachedKey) {
-            if (m_keyCache.empty())
-                m_keyCache.resize(kKeyCacheSlots);
-            KeySlot& slot = m_keyCache[(hashKey(p, n) >> 7) & (kKeyCacheSlots - 1)];
-            if (slot.generation == m_generation && slot.size == n && std::memcmp(slot.bytes, p, n) == 0) {
-                out = slot.key;
-            } else {
-                out = asciiString(p, stop);
-                slot.bytes = p;
-                slot.size = n;
-                slot.generation = m_generation;
-                slot.key = out;
-            }
+        if (stop < m_end && *stop == '"' && !nonAscii) {
+            out = asciiString(p, stop);
             m_current = stop + 1;
             return true;
         }

@@ -81,15 +81,6 @@ private:
     char16_t* reserveText(std::size_t more);
     bool appendUtf8(const std::uint8_t* begin, const std::uint8_t* end);
 
-    // A slot counts only in the parse (generation) that filled it: slots are not cleared between
-    // parses, and the bytes of an older one, which may be gone, are never read.
-    struct KeySlot {
-        const std::uint8_t* bytes = nullptr;
-        std::size_t size = 0;
-        std::uint32_t generation = 0;
-        core::String key;
-    };
-
     // Working memory of a parse, kept from one parse to the next on the same thread so that a
     // parse does not grow its stacks from nothing each time.
     struct Scratch {
@@ -98,8 +89,6 @@ private:
         // The string being read when it needs decoding or has escapes.
         std::unique_ptr<char16_t[]> text;
         std::size_t textCapacity = 0;
-        std::vector<KeySlot> keyCache; // short keys repeat a lot: read each once
-        std::uint32_t generation = 0;
     };
     static std::unique_ptr<Scratch>& spareScratch();
     static std::unique_ptr<Scratch> takeScratch();
@@ -113,7 +102,4 @@ private:
     std::unique_ptr<char16_t[]>& m_text;
     std::size_t& m_textCapacity;
     std::size_t m_textLength = 0;
-    std::vector<KeySlot>& m_keyCache;
-    std::uint32_t& m_generation;
-    void startKeyGeneration() noexcept;
 };

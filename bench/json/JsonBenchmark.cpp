@@ -149,6 +149,8 @@ public:
 
 } // namespace
 
+void registerAnswerHandOffBenchmarks();
+
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, void (*)(benchmark::State&, const Document*)>> parsers = {
         {"ours", parseOurs},
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("serialize/" + doc.name + "/nlohmann").c_str(), serializeNlohmann,
                                      &doc);
     }
+    registerAnswerHandOffBenchmarks();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,117 +7,13 @@
 
 namespace core {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELMO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELMO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
-
-// Freed small blocks (array storage of up to two values, array and dictionary blocks; all of one
-// size) kept per thread for reuse, up to a bound.
-// A block freed on another thread than the one that made it simply joins that thread's cache.
-// Sanitizer builds use the global allocator so that misuse of a block is still caught.
-class RepBlockCache {
-public:
-    static constexpr std::size_t kBlockSize = 32;
-
-    static void* allocate(std::size_t size) {
-        if (size > kBlockSize)
-            return ::operator new(size);
-#if !defined(PELMO_ADDRESS_SANITIZER)
-        Cache& c = cache();
-        if (c.head) {
-            Node* node = c.head;
-            c.head = node->next;
-            --c.count;
-            return node;
-        }
-#endif
-        return ::operator new(kBlockSize);
-    }
-
-    static void release(void* block, std::size_t size) noexcept {
-        if (size > kBlockSize) {
-            ::operator delete(block);
-            return;
-        }
-#if !defined(PELMO_ADDRESS_SANITIZER)
-        Cache& c = cache();
-        if (c.count < kMaximumCached && !c.finished) {
-            if (c.count == 0)
-                registerCleanup();
-            auto* node = static_cast<Node*>(block);
-            node->next = c.head;
-            c.head = node;
-            ++c.count;
-            return;
-        }
-#endif
-        ::operator delete(block);
-    }
-
-private:
-    static constexpr std::size_t kMaximumCached = 1 << 18;  // 8 MB per thread at most
-    struct Node {
-        Node* next;
-    };
-    // Plain data, so it stays usable while the thread's (or the program's) objects are destroyed:
-    // a value released after the cleanup below goes straight back to the global allocator.
-    struct Cache {
-        Node* head = nullptr;
-        std::size_t count = 0;
-        bool finished = false;
-    };
-    static Cache& cache() noexcept {
-        thread_local Cache c;
-        return c;
-    }
-    struct Cleanup {
-        ~Cleanup() {
-            Cache& c = cache();
-            while (c.head) {
-                Node* next = c.head->next;
-                ::operator delete(c.head);
-                c.head = next;
-            }
-            c.count = 0;
-            c.finished = true;
-        }
-    };
-    // Frees the cached blocks when the thread ends.
-    static void registerCleanup() noexcept {
-        thread_local Cleanup cleanup;
-        (void)cleanup;
-    }
-};
 
 const String kEmptyString;
 const Value::Array kEmptyArray;
 const Dictionary kEmptyDictionary;
 const Value kNull;
 } // namespace
-
-void* detail::allocateSmallBlock(std::size_t bytes) { return RepBlockCache::allocate(bytes); }
-void detail::releaseSmallBlock(void* block, std::size_t bytes) noexcept {
-    RepBlockCache::release(block, bytes);
-}
-
-void* Value::ArrayRep::operator new(std::size_t size) {
-    static_assert(sizeof(ArrayRep) <= RepBlockCache::kBlockSize &&
-                  sizeof(DictionaryRep) <= RepBlockCache::kBlockSize);
-    return RepBlockCache::allocate(size);
-}
-void Value::ArrayRep::operator delete(void* block) noexcept {
-    RepBlockCache::release(block, sizeof(ArrayRep));
-}
-void* Value::DictionaryRep::operator new(std::size_t size) { return RepBlockCache::allocate(size); }
-void Value::DictionaryRep::operator delete(void* block) noexcept {
-    RepBlockCache::release(block, sizeof(DictionaryRep));
-}
 
 Dictionary Dictionary::fromPairs(std::vector<Entry> pairs) {
     // Sorted and deduplicated in place, so building a dictionary costs no allocation beyond the

@@ -18,34 +18,6 @@ namespace core {
 
 class Value;
 
-namespace detail {
-// Storage of small arrays (up to two values) and of the blocks behind arrays and dictionaries
-// comes from a bounded per-thread cache of freed 32-byte blocks: decoding a document makes and
-// frees them by the hundred thousand, and a general allocator is slow at that.
-void* allocateSmallBlock(std::size_t bytes);
-void releaseSmallBlock(void* block, std::size_t bytes) noexcept;
-} // namespace detail
-
-} // namespace core
-
-// Arrays of values allocate through the small-block cache above. The type stays
-// std::vector<core::Value>; only where its storage comes from changes.
-template <> struct std::allocator<core::Value> {
-    using value_type = core::Value;
-    using size_type = std::size_t;
-    using difference_type = std::ptrdiff_t;
-    using propagate_on_container_move_assignment = std::true_type;
-    using is_always_equal = std::true_type;
-
-    constexpr allocator() noexcept = default;
-    template <class U> constexpr allocator(const std::allocator<U>&) noexcept {}
-    core::Value* allocate(std::size_t n);
-    void deallocate(core::Value* values, std::size_t n) noexcept;
-    friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
-};
-
-namespace core {
-
 // An immutable JSON object: text keys in code-unit order, one value per key.
 class Dictionary {
 public:
@@ -153,13 +125,9 @@ private:
 
 struct Value::ArrayRep : detail::RefCounted {
     Array items;
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
 };
 struct Value::DictionaryRep : detail::RefCounted {
     Dictionary dictionary;
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
 };
 
 inline void Value::copyFrom(const Value& other) noexcept {
@@ -221,12 +189,3 @@ inline Value& Value::operator=(Value&& other) noexcept {
 
 } // namespace core
 
-inline core::Value* std::allocator<core::Value>::allocate(std::size_t n) {
-    if (n > std::size_t(-1) / sizeof(core::Value))
-        throw std::bad_array_new_length();
-    return static_cast<core::Value*>(core::detail::allocateSmallBlock(n * sizeof(core::Value)));
-}
-
-inline void std::allocator<core::Value>::deallocate(core::Value* values, std::size_t n) noexcept {
-    core::detail::releaseSmallBlock(values, n * sizeof(core::Value));
-}

@@ -12,10 +12,12 @@ using core::WorkQueue;
 
 namespace {
 
-// Records the thread that lets go of it.
+// Records the thread that lets go of it (built in place, so no temporary records anything).
 struct ReleasedOn {
-    std::thread::id* where;
+    explicit ReleasedOn(std::thread::id* where) : where(where) {}
+    ReleasedOn(const ReleasedOn&) = delete;
     ~ReleasedOn() { *where = std::this_thread::get_id(); }
+    std::thread::id* where;
 };
 
 } // namespace
@@ -26,14 +28,13 @@ TEST(WorkQueue, WorksOffTheMainThreadAndAnswersOnItInOrder) {
     std::vector<std::thread::id> workReleased(20), answerReleased(20);
     std::vector<int> answered;
     for (int i = 0; i < 20; ++i) {
-        WorkQueue::shared().perform(
-            [&, i, keep = std::make_shared<ReleasedOn>(ReleasedOn{&workReleased[i]})] {
-                workers[i] = std::this_thread::get_id();
-                return [&, i, keep = std::make_shared<ReleasedOn>(ReleasedOn{&answerReleased[i]})] {
-                    EXPECT_EQ(std::this_thread::get_id(), mainThread);
-                    answered.push_back(i);
-                };
-            });
+        WorkQueue::shared().perform([&, i, keep = std::make_shared<ReleasedOn>(&workReleased[i])] {
+            workers[i] = std::this_thread::get_id();
+            return [&, i, keep = std::make_shared<ReleasedOn>(&answerReleased[i])] {
+                EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                answered.push_back(i);
+            };
+        });
     }
     // The loop counts as busy until every answer has run.
     EXPECT_FALSE(RunLoop::main().isIdle());
