@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaximumCached = 1 << 18;  // 8 MB per thread at most
+    [[maybe_unused]] static constexpr std::size_t kMaximumCached = 1 << 18; // 8 MB per thread at most
     struct Node {
         Node* next;
     };
