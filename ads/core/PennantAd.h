@@ -60,7 +60,9 @@ public:
     int format() const noexcept { return m_format; }
     PennantEnvironment& environment() const noexcept { return *m_environment; }
     int medium() const noexcept { return m_medium; }
-    bool readyForDisplay() const noexcept { return m_state == State::Ready || m_state == State::ClickInProgress; }
+    bool readyForDisplay() const noexcept {
+        return m_state == State::Ready || m_state == State::ClickInProgress;
+    }
 
     const std::optional<std::string>& text() const noexcept { return m_text; }
     const std::optional<std::string>& action() const noexcept { return m_action; }

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ad->browserIconsDidFinishLoading(); // the icons are in hand: the request goes out
     require(ad->state() == PennantAd::State::WaitingForAnswer);
 
-    ad->didFinishParsingAdData(CJSONDeserializer::deserializer()->deserializeAsDictionary(core::Data(bytes, size)));
+    ad->didFinishParsingAdData(
+        CJSONDeserializer::deserializer()->deserializeAsDictionary(core::Data(bytes, size)));
     (void)ad->description();
     if (ad->state() == PennantAd::State::Failed) {
         require(controller->failures == 1 && controller->loads == 0);

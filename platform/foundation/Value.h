@@ -188,4 +188,3 @@ inline Value& Value::operator=(Value&& other) noexcept {
 }
 
 } // namespace core
-

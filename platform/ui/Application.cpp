@@ -120,7 +120,8 @@ void Application::touchMove(gfx::Point screenPoint) {
     if (!window)
         return touchCancel();
     auto touch = m_touch;
-    touch->update(Touch::Phase::Moved, window->convertPointFromScreen(screenPoint), core::RunLoop::main().now());
+    touch->update(Touch::Phase::Moved, window->convertPointFromScreen(screenPoint),
+                  core::RunLoop::main().now());
     auto claimer = ancestorTakingOver(touch);
     // Asking or cancelling may end or replace the touch (a handler may lift it); then there is
     // nothing left to move.
@@ -185,11 +186,19 @@ void Application::deliver(Touch::Phase phase) {
     TouchSet touches{touch};
     Event event(touches, touch->timestamp());
     switch (phase) {
-    case Touch::Phase::Began: view->touchesBegan(touches, event); break;
+    case Touch::Phase::Began:
+        view->touchesBegan(touches, event);
+        break;
     case Touch::Phase::Moved:
-    case Touch::Phase::Stationary: view->touchesMoved(touches, event); break;
-    case Touch::Phase::Ended: view->touchesEnded(touches, event); break;
-    case Touch::Phase::Cancelled: view->touchesCancelled(touches, event); break;
+    case Touch::Phase::Stationary:
+        view->touchesMoved(touches, event);
+        break;
+    case Touch::Phase::Ended:
+        view->touchesEnded(touches, event);
+        break;
+    case Touch::Phase::Cancelled:
+        view->touchesCancelled(touches, event);
+        break;
     }
 }
 

@@ -422,7 +422,9 @@ Responder* View::nextResponder() const {
     return nullptr;
 }
 
-void View::invalidateOnScreen() { Compositor::shared().viewWillChange(*this); }
+void View::invalidateOnScreen() {
+    Compositor::shared().viewWillChange(*this);
+}
 
 void View::beginTransition(std::shared_ptr<gfx::Image> from, std::shared_ptr<gfx::Image> to,
                            anim::FlipTransition flip, double start, double duration) {

@@ -1,6 +1,6 @@
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
-#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/platform/foundation/TempDir.h"

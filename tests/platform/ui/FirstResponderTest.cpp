@@ -117,7 +117,7 @@ TEST_F(FirstResponder, AResponderReleasedWhileTypedIntoIsNotCalledAgain) {
     a->onInsert = [this] {
         a->onInsert = nullptr;
         a->removeFromSuperview();
-        ui::Compositor::shared().renderFrame();  // nothing else keeps even a weak hold on it
+        ui::Compositor::shared().renderFrame(); // nothing else keeps even a weak hold on it
         a.reset();
     };
     type("ab\bc");

@@ -1,6 +1,6 @@
+#include "platform/controls/Button.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/controls/Button.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
