@@ -316,7 +316,7 @@ void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<
     // An icon far larger than it is drawn counts as no icon at all.
     const bool isIcon = m_state == State::FetchingBrowserIcons || identifier == "actionIcon";
     if (!image || (isIcon && !PennantImageCache::isIconSized(*image))) {
-        PennantServerNotice::report(url, !image ? (isIcon ? "the icon it names is not an image"
+        m_environment->serverNotice().report(url, !image ? (isIcon ? "the icon it names is not an image"
                                                           : "the picture it names is not an image")
                                                 : "the icon it names is far larger than an icon");
         requestDidFail();
@@ -349,7 +349,7 @@ void PennantAd::downloadDidFail(PennantURLDownload& download) {
     case State::FetchingBrowserIcons:
     case State::WaitingForAnswer:
     case State::FetchingImages:
-        PennantServerNotice::report(url, PennantServerNotice::describeDownloadError(code));
+        m_environment->serverNotice().report(url, PennantServerNotice::describeDownloadError(code));
         requestDidFail();
         break;
     case State::ClickInProgress:
@@ -362,7 +362,7 @@ void PennantAd::downloadDidFail(PennantURLDownload& download) {
 
 void PennantAd::loadAdWithData(const core::Data& data) {
     if (data.empty()) {
-        PennantServerNotice::report(m_requestURL, "the answer is empty");
+        m_environment->serverNotice().report(m_requestURL, "the answer is empty");
         requestDidFail();
         return;
     }
@@ -380,7 +380,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         return;
     auto protector = shared_from_this();
     if (!decoded) {
-        PennantServerNotice::report(m_requestURL, "the answer is not a JSON object");
+        m_environment->serverNotice().report(m_requestURL, "the answer is not a JSON object");
         requestDidFail();
         return;
     }
@@ -419,7 +419,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     }
 
     if (!m_action || !m_jsonpUrl) {
-        PennantServerNotice::report(
+        m_environment->serverNotice().report(
             m_requestURL, "the answer lacks the ad's action (\"6\") or click address (\"jsonp_url\")");
         requestDidFail();
         return;
@@ -429,7 +429,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
         return;
     }
     if (!m_actionImageName || !pictureURL || (!m_text && m_medium == TextAd)) {
-        PennantServerNotice::report(m_requestURL,
+        m_environment->serverNotice().report(m_requestURL,
                                     "the answer names no usable picture, or a text ad has no text");
         requestDidFail();
         return;

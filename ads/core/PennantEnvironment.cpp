@@ -6,6 +6,7 @@
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
+#include "ads/core/PennantServerNotice.h"
 
 std::shared_ptr<PennantEnvironment>
 PennantEnvironment::create(std::shared_ptr<PennantConfiguration> configuration) {
@@ -16,6 +17,7 @@ PennantEnvironment::create(std::shared_ptr<PennantConfiguration> configuration) 
     environment->m_localizer = std::make_shared<PennantLocalizer>(environment->m_configuration);
     environment->m_locationManager = std::make_shared<PennantLocationManager>();
     environment->m_answerDecoder = std::make_shared<PennantAnswerDecoder>();
+    environment->m_serverNotice = std::make_shared<PennantServerNotice>();
     return environment;
 }
 

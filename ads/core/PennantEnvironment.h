@@ -18,6 +18,7 @@ class PennantFlexAd;
 class PennantImageCache;
 class PennantLocalizer;
 class PennantLocationManager;
+class PennantServerNotice;
 class PennantView;
 
 // Everything an ad needs from around it: where the ad network is, the caches, the localizer, the
@@ -58,6 +59,7 @@ public:
     PennantLocalizer& localizer() const { return *m_localizer; }
     PennantLocationManager& locationManager() const { return *m_locationManager; }
     PennantAnswerDecoder& answerDecoder() const { return *m_answerDecoder; }
+    PennantServerNotice& serverNotice() const { return *m_serverNotice; }
 
     void setViewMaker(int medium, ViewMaker maker);
     // Nothing when no maker serves the kind.
@@ -79,6 +81,7 @@ private:
     std::shared_ptr<PennantLocalizer> m_localizer;
     std::shared_ptr<PennantLocationManager> m_locationManager;
     std::shared_ptr<PennantAnswerDecoder> m_answerDecoder;
+    std::shared_ptr<PennantServerNotice> m_serverNotice;
     std::map<int, ViewMaker> m_viewMakers;
     MarkupMaker m_markupMaker;
     ClickDispatcher m_clickDispatcher;

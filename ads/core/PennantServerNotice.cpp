@@ -4,24 +4,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
-#include <optional>
-
-namespace {
-
-std::optional<double>& lastReport() {
-    static std::optional<double> time;
-    return time;
-}
-
-} // namespace
-
 void PennantServerNotice::report(std::string_view url, std::string_view failure) {
     const double now = core::RunLoop::main().now();
-    auto& last = lastReport();
     // A clock set back (a test's manual clock) starts the interval afresh.
-    if (last && now >= *last && now - *last < kInterval)
+    if (m_lastReport && now >= *m_lastReport && now - *m_lastReport < kInterval)
         return;
-    last = now;
+    m_lastReport = now;
     const std::string_view address = url.substr(0, url.find('?'));
     core::Log::write("No ad from " + std::string(address) + ": " + std::string(failure) + ".");
 }
@@ -37,8 +25,4 @@ std::string PennantServerNotice::describeDownloadError(int code) {
     default:
         return "no answer (the server cannot be reached, or did not answer in time or in size)";
     }
-}
-
-void PennantServerNotice::reset() {
-    lastReport().reset();
 }

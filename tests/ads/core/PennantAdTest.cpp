@@ -348,7 +348,6 @@ TEST_F(PennantAdTest, EveryBrokenAnswerEndsInOneFailure) {
 // The host hears only that no ad came; the log says from where and why, once a minute at most.
 TEST_F(PennantAdTest, AFailedAdIsLoggedWithItsAddressAtMostOnceAMinute) {
     RunLoop::main().useManualClock(3'000'000);
-    PennantServerNotice::reset();
     core::Log::ScopedCapture log;
     answer = "<html>oops</html>";
     load();
