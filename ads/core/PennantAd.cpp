@@ -317,8 +317,8 @@ void PennantAd::pictureDidDecode(const std::string& identifier, std::shared_ptr<
     const bool isIcon = m_state == State::FetchingBrowserIcons || identifier == "actionIcon";
     if (!image || (isIcon && !PennantImageCache::isIconSized(*image))) {
         m_environment->serverNotice().report(url, !image ? (isIcon ? "the icon it names is not an image"
-                                                          : "the picture it names is not an image")
-                                                : "the icon it names is far larger than an icon");
+                                                                   : "the picture it names is not an image")
+                                                         : "the icon it names is far larger than an icon");
         requestDidFail();
         return;
     }
@@ -430,7 +430,7 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     }
     if (!m_actionImageName || !pictureURL || (!m_text && m_medium == TextAd)) {
         m_environment->serverNotice().report(m_requestURL,
-                                    "the answer names no usable picture, or a text ad has no text");
+                                             "the answer names no usable picture, or a text ad has no text");
         requestDidFail();
         return;
     }
