@@ -5,6 +5,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/URLHandOff.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -66,10 +67,14 @@ gfx::Rect Application::statusBarFrame() const {
 }
 
 bool Application::openURL(const std::string& url) {
+    const URLHandOff handOff = URLHandOff::decide(url);
+    core::Log::write(handOff.logLine());
+    if (handOff.isRefused())
+        return false;
     m_openedURLs.push_back(url);
-    core::Log::write("Opening URL " + url + " outside the application.");
-    if (m_urlOpener)
-        return m_urlOpener(url);
+    // A copy: the presenter may replace itself while it runs.
+    if (auto presenter = m_urlPresenter)
+        presenter(handOff);
     return true;
 }
 
@@ -235,7 +240,7 @@ void Application::reset() {
     m_openedURLs.clear();
     m_statusBarHidden = false;
     m_delegate.reset();
-    m_urlOpener = nullptr;
+    m_urlPresenter = nullptr;
     Compositor::shared().invalidateAll();
 }
 
