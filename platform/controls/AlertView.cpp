@@ -88,10 +88,9 @@ std::shared_ptr<AlertView> AlertView::create(std::string title, std::string mess
 
 AlertView::AlertView() : View({0, 0, kBoxWidth, 100}) {
     setOpaque(false);
+    // Subviews join in show(): a view cannot be a superview before it is shared.
     m_titleLabel = makeLabel(titleFont());
     m_messageLabel = makeLabel(messageFont());
-    addSubview(m_titleLabel);
-    addSubview(m_messageLabel);
 }
 
 AlertView::~AlertView() {
@@ -121,7 +120,6 @@ int AlertView::addButtonWithTitle(std::string title) {
             alert->buttonTapped(index);
     });
     m_buttons.push_back(button);
-    addSubview(button);
     for (int i = 0; i < numberOfButtons(); ++i)
         styleButton(*m_buttons[i], i == m_cancelButtonIndex);
     sizeToContents();
@@ -251,10 +249,16 @@ void AlertView::show() {
     m_shown = true;
     m_dismissing = false;
     shownAlerts().push_back(self);
+    for (const std::shared_ptr<View>& part :
+         {std::shared_ptr<View>(m_titleLabel), std::shared_ptr<View>(m_messageLabel)})
+        if (part->superview() != self)
+            addSubview(part);
+    for (const auto& button : m_buttons) {
+        if (button->superview() != self)
+            addSubview(button);
+    }
     sizeToContents();
 
-    auto& app = Application::shared();
-    m_previousKeyWindow = app.keyWindow();
     m_window = Window::create(Screen::mainScreen().bounds());
     m_window->setOpaque(false);
     m_window->setBackgroundColor(std::nullopt);
@@ -344,16 +348,8 @@ void AlertView::finishDismissal(int index) {
     m_dismissing = false;
     auto window = std::move(m_window);
     removeFromSuperview();
-    auto& app = Application::shared();
-    const bool wasKey = app.keyWindow() == window;
-    app.removeWindow(window.get());
+    Application::shared().removeWindow(window.get());
     window.reset();
-    if (wasKey) {
-        auto previous = m_previousKeyWindow.lock();
-        auto windows = app.windows();
-        if (previous && std::find(windows.begin(), windows.end(), previous) != windows.end())
-            previous->makeKeyWindow();
-    }
     if (auto delegate = m_delegate.lock())
         delegate->alertViewDidDismissWithButtonIndex(*this, index);
     // Let go of the alert's own hold last: the delegate may still use it above.

@@ -45,7 +45,8 @@ public:
                                              std::weak_ptr<AlertViewDelegate> delegate = {},
                                              std::optional<std::string> cancelButtonTitle = std::nullopt,
                                              std::vector<std::string> otherButtonTitles = {});
-    // An alert without title or buttons; subclasses made with make_shared fill it in.
+    // An alert without title or buttons; subclasses made with make_shared fill it in (before
+    // or after they are shared).
     AlertView();
     ~AlertView() override;
     std::string className() const override { return "AlertView"; }
@@ -104,7 +105,6 @@ private:
     bool m_dismissing = false;
     // While shown: the window holding the dimmed backdrop and the box.
     std::shared_ptr<Window> m_window;
-    std::weak_ptr<Window> m_previousKeyWindow;
     std::shared_ptr<core::Timer> m_fadeTimer;
 };
 

@@ -38,7 +38,7 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) { m_keyWindow = window; }
 
 void Application::windowBecameVisible(const std::shared_ptr<Window>& window) {
-    removeWindow(window.get());
+    forgetWindow(window.get());
     m_windows.push_back(window);
     Compositor::shared().invalidateAll();
 }
@@ -46,6 +46,22 @@ void Application::windowBecameVisible(const std::shared_ptr<Window>& window) {
 void Application::windowLevelChanged() { Compositor::shared().invalidateAll(); }
 
 void Application::removeWindow(const Window* window) {
+    const bool wasKey = m_keyWindow.lock().get() == window;
+    forgetWindow(window);
+    if (!wasKey)
+        return;
+    // The key passes to the topmost window left that takes input, as when an alert goes.
+    m_keyWindow.reset();
+    auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->isUserInteractionEnabled()) {
+            m_keyWindow = *it;
+            break;
+        }
+    }
+}
+
+void Application::forgetWindow(const Window* window) {
     std::erase_if(m_windows, [window](const std::weak_ptr<Window>& weak) {
         auto w = weak.lock();
         return !w || w.get() == window;

@@ -39,6 +39,8 @@ public:
     // Called by windows as they are shown, hidden or change level.
     void windowBecameVisible(const std::shared_ptr<Window>& window);
     void windowLevelChanged();
+    // A window that goes away; when it was the key window, the topmost window left that takes
+    // input becomes key.
     void removeWindow(const Window* window);
 
     bool isStatusBarHidden() const noexcept { return m_statusBarHidden; }
@@ -75,6 +77,7 @@ public:
 private:
     Application() = default;
     std::shared_ptr<Window> windowAt(gfx::Point screenPoint) const;
+    void forgetWindow(const Window* window);
     void deliver(Touch::Phase phase);
     // The nearest ancestor of the touch's view that takes it over on this move, if any.
     std::shared_ptr<View> ancestorTakingOver(const std::shared_ptr<Touch>& touch) const;
