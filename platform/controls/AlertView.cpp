@@ -220,8 +220,8 @@ void AlertView::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
     context.beginPath();
     context.addRoundedRect(box, kCornerRadius);
     context.clip();
-    context.drawLinearGradient(gfx::Gradient::twoStop(gfx::Color::rgba(0.20, 0.28, 0.50, 0.86),
-                                                      gfx::Color::rgba(0.03, 0.08, 0.25, 0.86)),
+    context.drawLinearGradient(gfx::Gradient::twoStop(gfx::Color::rgba(0.20, 0.28, 0.50, 0.93),
+                                                      gfx::Color::rgba(0.03, 0.08, 0.25, 0.93)),
                                {box.midX(), box.minY()}, {box.midX(), box.maxY()},
                                gfx::GradientOptions{true, true});
     // The gloss: a wide, flat ellipse of light over the top of the box.
@@ -265,7 +265,7 @@ void AlertView::show() {
     m_window->setWindowLevel(kWindowLevel);
     auto backdrop = View::create(m_window->bounds());
     backdrop->setOpaque(false);
-    backdrop->setBackgroundColor(gfx::Color::gray(0, 0.45));
+    backdrop->setBackgroundColor(gfx::Color::gray(0, 0.5));
     m_window->addSubview(backdrop);
     m_window->addSubview(self);
     m_window->makeKeyAndVisible();

@@ -137,7 +137,7 @@ void SystemNotice::remove() {
 void SystemNotice::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
     context.beginPath();
     context.addRoundedRect(bounds().inset(0.5, 0.5), 12);
-    context.setFillColor(gfx::Color::gray(0.08, 0.8));
+    context.setFillColor(gfx::Color::gray(0.08, 0.86));
     context.fillPath();
 }
 
