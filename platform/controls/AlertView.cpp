@@ -309,8 +309,14 @@ void AlertView::buttonTapped(int index) {
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
-    if (!m_shown || m_dismissing)
+    if (!m_shown)
         return;
+    if (m_dismissing) {
+        // Already fading: only a dismissal without animation has anything left to do.
+        if (!animated)
+            finishDismissal(index);
+        return;
+    }
     auto protector = std::static_pointer_cast<AlertView>(shared_from_this());
     m_dismissing = true;
     if (auto delegate = m_delegate.lock())
