@@ -69,8 +69,8 @@ private:
     // The screen area a view and the subviews drawn outside it cover (model values).
     static gfx::Rect screenExtent(const View& view);
     void drawStatusBar(gfx::Context& context);
-    void drawTransition(gfx::Context& context, const View::TransitionState& transition,
-                        const gfx::Rect& bounds, double time);
+    void drawTransition(gfx::Context& context, const View::TransitionState& transition, const gfx::Rect& bounds,
+                        double time);
 
     double m_scale = 1;
     gfx::Rect m_damage;

@@ -35,12 +35,10 @@ void expectMatchesReference(const gfx::Image& image, const std::string& name) {
     for (int y = 0; y < image.pixelHeight(); ++y)
         for (int x = 0; x < image.pixelWidth(); ++x) {
             gfx::Color a = image.pixelAt(x, y), b = reference->pixelAt(x, y);
-            double d = std::max(
-                {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            double d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
             differing += d > 0.1;
         }
-    EXPECT_LE(differing, image.pixelWidth() * image.pixelHeight() / 200)
-        << name << ": " << differing << " pixels differ";
+    EXPECT_LE(differing, image.pixelWidth() * image.pixelHeight() / 200) << name << ": " << differing << " pixels differ";
 }
 
 class TextBannerRender : public ::testing::Test {
