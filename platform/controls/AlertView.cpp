@@ -212,8 +212,6 @@ void AlertView::sizeToContents() {
     setNeedsDisplay();
 }
 
-void AlertView::layoutSubviews() {}
-
 void AlertView::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
     const gfx::Rect box = bounds().inset(1.5, 1.5);
     context.saveState();

@@ -88,7 +88,6 @@ public:
     std::optional<std::string> accessibilityText() const override { return m_title; }
     bool drawsContent() const override { return true; }
     void drawRect(gfx::Context& context, const gfx::Rect& rect) override;
-    void layoutSubviews() override;
 
 private:
     void buttonTapped(int index);
