@@ -112,12 +112,19 @@ bool check(Database& database, core::Error* error) {
             *error = database.error(rc, "check");
         return false;
     }
-    if (const std::string verdict = statement->text(0); verdict != "ok") {
-        if (error)
-            *error = bookError(AddressBookErrorCorrupt, database, "is damaged: " + verdict);
-        return false;
+    std::string findings = statement->text(0);
+    if (findings == "ok")
+        return true;
+    // Findings come as lines, the first naming the database; a description stays on one line.
+    for (int row = 1; row < 3 && statement->step() == SQLITE_ROW; ++row)
+        findings += "\n" + statement->text(0);
+    for (char& c : findings) {
+        if (c == '\n')
+            c = ' ';
     }
-    return true;
+    if (error)
+        *error = bookError(AddressBookErrorCorrupt, database, "is damaged: " + findings);
+    return false;
 }
 
 } // namespace

@@ -237,8 +237,9 @@ TEST_F(AddressBookTest, LeavesDamagedForeignAndNewerFilesAlone) {
         core::Error error;
         EXPECT_FALSE(AddressBook::create(&error));
         EXPECT_EQ(error.domain, AddressBookErrorDomain);
-        EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(error.code, c.code) << error.description.value_or("");
         EXPECT_NE(error.description.value_or("").find(m_path), std::string::npos) << *error.description;
+        EXPECT_EQ(error.description.value_or("").find('\n'), std::string::npos) << "one line";
         EXPECT_EQ(contents(), bytesBefore);
         EXPECT_FALSE(core::FileSystem::exists(m_path + "-journal"));
     }
