@@ -9,24 +9,19 @@ std::string imageMediaType(const core::Data& bytes) {
     const std::string_view head = bytes.view();
     const struct {
         std::string_view magic;
-        std::size_t offset;
         const char* type;
     } signatures[] = {
-        {"\x89PNG\r\n\x1a\n"sv, 0, "image/png"},
-        {"\xff\xd8\xff"sv, 0, "image/jpeg"},
-        {"GIF87a"sv, 0, "image/gif"},
-        {"GIF89a"sv, 0, "image/gif"},
-        {"WEBP"sv, 8, "image/webp"},
-        {"BM"sv, 0, "image/bmp"},
-        {"II*\0"sv, 0, "image/tiff"},
-        {"MM\0*"sv, 0, "image/tiff"},
+        {"\x89PNG\r\n\x1a\n"sv, "image/png"},
+        {"\xff\xd8\xff"sv, "image/jpeg"},
+        {"GIF87a"sv, "image/gif"},
+        {"GIF89a"sv, "image/gif"},
     };
     for (const auto& signature : signatures) {
-        if (head.size() >= signature.offset + signature.magic.size() &&
-            head.substr(signature.offset, signature.magic.size()) == signature.magic &&
-            (signature.offset == 0 || head.starts_with("RIFF")))
+        if (head.starts_with(signature.magic))
             return signature.type;
     }
+    if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP")
+        return "image/webp";
     return "application/octet-stream";
 }
 

@@ -6,8 +6,8 @@
 
 namespace contacts {
 
-// The media type of a picture, told from its first bytes (PNG, JPEG, GIF, WebP, BMP, TIFF);
-// "application/octet-stream" for anything else.
+// The media type of a picture, told from its first bytes: PNG, JPEG, GIF or WebP, the kinds an ad
+// server sends; "application/octet-stream" for anything else.
 std::string imageMediaType(const core::Data& bytes);
 
 } // namespace contacts
