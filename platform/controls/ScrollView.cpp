@@ -143,6 +143,7 @@ bool ScrollView::shouldTakeOverTouch(const Touch& touch) {
 void ScrollView::startTracking(const std::shared_ptr<Touch>& touch) {
     m_touch = touch;
     m_dragging = false;
+    m_takingOver = false;
     m_touchStoppedMotion = m_motion != Motion::None;
     if (m_touchStoppedMotion) {
         // A touch that stops moving content is not a tap on it.
