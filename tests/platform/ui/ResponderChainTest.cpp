@@ -153,6 +153,7 @@ TEST_F(ResponderChain, ChainRunsSuperviewThenControllerThenTheSuperviewOfItsView
     auto& app = ui::Application::shared();
     app.touchDown({40, 40});
     app.touchUp({40, 40});
-    EXPECT_EQ(log, (std::vector<std::string>{"leaf began 10,10", "root began 20,20", "container began 40,40",
-                                             "leaf ended 10,10", "root ended 20,20", "container ended 40,40"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"leaf began 10,10", "root began 20,20", "container began 40,40",
+                                        "leaf ended 10,10", "root ended 20,20", "container ended 40,40"}));
 }
