@@ -103,6 +103,32 @@ TEST_F(PerspectiveTest, TurnAboutTheVerticalAxisDrawsATrapezoid) {
     EXPECT_EQ(pixel(int(leftX) + 3, 400), gfx::Color::green());
 }
 
+TEST_F(PerspectiveTest, TurnAboutTheHorizontalAxisWidensTheNearEdge) {
+    // Turned 60° about x, the top and bottom edges lie at depths 1 ± 50·sin 60° / 500 and show
+    // 200 / depth points wide; the middle row keeps its 200 / 1 points.
+    auto card = ui::View::create({60, 140, 200, 100});
+    card->setBackgroundColor(gfx::Color::red());
+    window->addSubview(card);
+    Transform3D perspective;
+    perspective.at(2, 3) = -1.0 / 500;
+    card->layer().setTransform(
+        Transform3D::concat(Transform3D::makeRotation(std::numbers::pi / 3, 1, 0, 0), perspective));
+
+    auto width = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < 320; ++x)
+            n += pixel(x, y) == gfx::Color::red();
+        return n;
+    };
+    auto [top, bottom] = span(160, gfx::Color::red());
+    ASSERT_GT(top, 0);
+    const double depth = 50 * std::sin(std::numbers::pi / 3) / 500;
+    const int topWidth = width(top + 1), bottomWidth = width(bottom - 1);
+    EXPECT_NEAR(std::max(topWidth, bottomWidth), 200 / (1 - depth), 4);
+    EXPECT_NEAR(std::min(topWidth, bottomWidth), 200 / (1 + depth), 4);
+    EXPECT_NEAR(width(190), 199, 2);
+}
+
 TEST_F(PerspectiveTest, WhatLiesBehindTheViewerIsNotDrawn) {
     // With the eye 50 points away, the left part of a 200-point card turned 60° comes past the
     // eye (depth 1 + x·sin 60° / 50 ≤ 0 for x ≤ −57.7). The part in front stretches away to the
