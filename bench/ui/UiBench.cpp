@@ -15,10 +15,16 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -235,12 +241,57 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 #endif
 
+// Prints as usual and keeps each benchmark's time per frame (its median when repeated) for the
+// comparison printed at the end.
+class FrameTimes : public benchmark::ConsoleReporter {
+public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto& entry = m_times[run.run_name.function_name];
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    entry.median = seconds;
+            } else {
+                entry.samples.push_back(seconds);
+            }
+        }
+    }
+    // Seconds per frame, or nothing when the benchmark did not run.
+    std::optional<double> time(const std::string& name) const {
+        auto it = m_times.find(name);
+        if (it == m_times.end())
+            return std::nullopt;
+        if (it->second.median)
+            return it->second.median;
+        auto samples = it->second.samples;
+        if (samples.empty())
+            return std::nullopt;
+        std::sort(samples.begin(), samples.end());
+        return samples[samples.size() / 2];
+    }
+
+private:
+    struct Times {
+        std::optional<double> median;
+        std::vector<double> samples;
+    };
+    std::map<std::string, Times> m_times;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("PELMO_AUDIO_DRIVER", "dummy", 1);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    FrameTimes reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                              : benchmark::ConsoleReporter::OO_None);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     if (scrollFindings.frames > 0)
         std::printf(
             "scroll view coasting at 320 x 480: %.3f ms per frame (aim: <= 2 ms); at rest: %g frames, "
@@ -248,5 +299,9 @@ int main(int argc, char** argv) {
             1000 * scrollFindings.frameSeconds / double(scrollFindings.frames), scrollFindings.framesAtRest,
             scrollFindings.requestsAtRest, scrollFindings.timersAtRest);
     benchmark::Shutdown();
+    // A frame of the banner turning over, against a frame that repaints the whole screen.
+    auto flip = reporter.time("BM_FrameDuringFlip"), full = reporter.time("BM_FullScreenFrame");
+    if (flip && full && *full > 0)
+        std::printf("flip frame / full-screen frame: %.2fx (aim <= 1.5x)\n", *flip / *full);
     return 0;
 }
