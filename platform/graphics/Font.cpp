@@ -366,6 +366,12 @@ Font Font::systemFont(double size) {
     return *named("Helvetica", std::isfinite(size) && size > 0 ? size : kSystemFontSize);
 }
 
+Font Font::namedOrSystemFont(std::string_view name, double size) {
+    if (auto font = named(name, size))
+        return *font;
+    return systemFont(size);
+}
+
 Font Font::boldSystemFont(double size) {
     return *named("Helvetica-Bold", std::isfinite(size) && size > 0 ? size : kSystemFontSize);
 }

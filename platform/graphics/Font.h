@@ -38,6 +38,9 @@ public:
     // nullopt for an unknown name or a size that is not positive and finite.
     static std::optional<Font> named(std::string_view name, double size);
     static Font systemFont(double size);
+    // The named face, or the system font for a name not known here (a size that is not positive
+    // and finite gives the system font size).
+    static Font namedOrSystemFont(std::string_view name, double size);
     static Font boldSystemFont(double size);
     // The phone's standard sizes: labels and the system font.
     static constexpr double kLabelFontSize = 17.0;

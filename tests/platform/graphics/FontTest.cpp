@@ -45,6 +45,11 @@ TEST(Font, KnownNamesResolveToTheUrwFaces) {
         EXPECT_FALSE(Font::named(unknown, 13)) << '"' << unknown << '"';
     EXPECT_FALSE(Font::named("Helvetica", 0));
     EXPECT_FALSE(Font::named("Helvetica", NAN));
+
+    // Unknown names fall back to the system font, a bad size to the system size.
+    EXPECT_EQ(Font::namedOrSystemFont("Times-Bold", 9), *Font::named("Times-Bold", 9));
+    EXPECT_EQ(Font::namedOrSystemFont("Comic Sans MS", 9), Font::systemFont(9));
+    EXPECT_EQ(Font::namedOrSystemFont("Courier", -1), Font::systemFont(Font::kSystemFontSize));
 }
 
 TEST(Font, MetricsAreThoseOfA72DpiFace) {
