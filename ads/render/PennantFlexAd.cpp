@@ -10,6 +10,7 @@
 #include "ads/render/PennantGradientView.h"
 #include "ads/render/PennantImageView.h"
 #include "ads/render/PennantLabelView.h"
+#include "ads/render/PennantPagingScrollView.h"
 #include "ads/render/PennantPlainView.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -335,10 +336,8 @@ PennantFlexAd::Built PennantFlexAd::labelFromDictionary(const core::Dictionary& 
     if (!color)
         color = readInteger(element, "fc", 0, path) == 1 ? secondaryTextColor() : primaryTextColor();
     label->setTextColor(*color);
-    const bool shrinks = readBool(element, "afstfw", true, path);
-    const float minimumSize = readFloat(element, "mfs", 8, path);
-    (void)shrinks;
-    (void)minimumSize;
+    label->setAdjustsFontSizeToFitWidth(readBool(element, "afstfw", true, path));
+    label->setMinimumFontSize(readFloat(element, "mfs", 8, path));
     label->setNumberOfLines(std::max(0, readInteger(element, "nol", 1, path)));
     return built(label);
 }
@@ -408,11 +407,49 @@ PennantFlexAd::Built PennantFlexAd::plainViewFromDictionary(const core::Dictiona
     return built(std::make_shared<PennantPlainView>(frame));
 }
 
-PennantFlexAd::Built PennantFlexAd::pagesViewFromDictionary(const core::Dictionary& /*element*/,
-                                                            const gfx::Rect& /*frame*/,
-                                                            const std::string& path, int /*depth*/) {
-    note(int(Kind::Skipped), path, "paged areas are not drawn yet");
-    return {};
+PennantFlexAd::Built PennantFlexAd::pagesViewFromDictionary(const core::Dictionary& element,
+                                                            const gfx::Rect& frame, const std::string& path,
+                                                            int depth) {
+    if (depth + 1 > m_limits.maxPageDepth) {
+        overLimit(path, "paged areas nested more than " + std::to_string(m_limits.maxPageDepth) + " deep");
+        return {};
+    }
+    // Beyond the element budget no page can exist; the bound keeps offsets and counts small.
+    const int initialPage =
+        std::clamp(readInteger(element, "ip", 0, path), 0, static_cast<int>(m_limits.maxElements));
+    if (const core::Value* style = element.find("pr");
+        style && style->isString() && style->string().view() != u"s") {
+        note(int(Kind::Skipped), keyPath(path, "pr"),
+             "unknown paging style \"" + style->string().utf8() + "\"");
+        return {};
+    }
+    auto pages = PennantPagingScrollView::create(frame, static_cast<unsigned>(initialPage));
+    const core::Value* list = element.find("p");
+    if (list && !list->isArray()) {
+        note(int(Kind::Defaulted), keyPath(path, "p"), "not a list: no pages");
+        list = nullptr;
+    }
+    const std::size_t count = list ? list->array().size() : 0;
+    // Each page counts as an element: a page costs room even when empty.
+    if (m_elementCount + count > m_limits.maxElements) {
+        overLimit(keyPath(path, "p"), "more than " + std::to_string(m_limits.maxElements) + " elements");
+        return {};
+    }
+    m_elementCount += count;
+    pages->setNumberOfPages(static_cast<unsigned>(count), m_containerView);
+    for (std::size_t n = 0; n < count && !m_overLimit; ++n) {
+        const core::Value& page = list->array()[n];
+        const std::string here = keyPath(path, "p") + "[" + std::to_string(n) + "]";
+        if (!page.isDictionary()) {
+            note(int(Kind::Defaulted), here, "not a page: left empty");
+            continue;
+        }
+        for (const auto& built : viewsFromArray(page.dictionary().find("v"), keyPath(here, "v"), depth + 1))
+            pages->addContentSubview(built.view, static_cast<unsigned>(n));
+    }
+    if (m_overLimit)
+        return {};
+    return built(pages);
 }
 
 // ---------------------------------------------------------------------------------------------

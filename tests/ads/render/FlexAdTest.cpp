@@ -7,7 +7,10 @@
 #include "ads/render/PennantGradientView.h"
 #include "ads/render/PennantImageView.h"
 #include "ads/render/PennantLabelView.h"
+#include "ads/render/PennantPagingScrollView.h"
 #include "ads/render/PennantPlainView.h"
+#include "ads/render/PennantTouchForwardingView.h"
+#include "platform/controls/PageControl.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
@@ -123,7 +126,15 @@ TEST(FlexAdMarkup, EdgeCasesOfTheMarkup) {
         // Values of the wrong shape where a list, a page or a text belongs count as absent.
         {R"({"v":{"t":"P"}})", [](const auto& o) { EXPECT_TRUE(o.container->subviews().empty()); }},
         {R"({"v":[1,"P",null,[],{"t":7},{"t":"?"},{"t":"p","p":"x"},{"t":"p","p":[1,null,{"v":3}]}]})",
-         [](const auto& o) { EXPECT_TRUE(o.container->subviews().empty()); }},
+         [](const auto& o) {
+             ASSERT_EQ(o.container->subviews().size(), 2u) << "only the two paged areas";
+             auto none = subview<PennantPagingScrollView>(o, 0);
+             auto three = subview<PennantPagingScrollView>(o, 1);
+             ASSERT_TRUE(none && three);
+             EXPECT_EQ(none->pageControl()->numberOfPages(), 0);
+             EXPECT_EQ(three->pageControl()->numberOfPages(), 3);
+             EXPECT_TRUE(three->touchForwardingView()->subviews().empty());
+         }},
         {R"({"v":[{"t":"l","x":["a"]},{"t":"l","x":"Hi","fs":"1e30","nol":3}]})",
          [](const auto& o) {
              ASSERT_EQ(o.container->subviews().size(), 2u);
@@ -131,6 +142,8 @@ TEST(FlexAdMarkup, EdgeCasesOfTheMarkup) {
              auto label = subview<PennantLabelView>(o, 1);
              EXPECT_EQ(label->text(), "Hi");
              EXPECT_EQ(label->numberOfLines(), 3);
+             EXPECT_TRUE(label->adjustsFontSizeToFitWidth());
+             EXPECT_EQ(label->minimumFontSize(), 8);
              EXPECT_EQ(label->font().pointSize(), gfx::Font::kSystemFontSize)
                  << "an absurd size takes the default";
          }},
