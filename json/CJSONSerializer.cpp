@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,9 +59,19 @@ struct AsciiEscapes {
 constexpr AsciiEscapes kEscapes;
 
 // The text being written, as 16-bit code units (Char = char16_t) or as UTF-8 (Char = char). Room
-// is made first and then filled through a pointer, so writing a character is a store.
+// is made first and then filled through a pointer, so writing a character is a store. The buffer
+// is kept per thread between writes (unless it grew large), so a write costs no regrowth, only
+// the copy of its result.
 template <class Char> class Output {
 public:
+    Output() : m_text(scratch()) { m_text.resize(m_text.capacity()); }
+    ~Output() {
+        if (m_text.capacity() > kKeptCapacity)
+            std::basic_string<Char>().swap(m_text);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
     Char* room(std::size_t count) {
         if (m_text.size() - m_used < count)
             grow(count);
@@ -77,16 +88,18 @@ public:
             *out++ = static_cast<Char>(c);
         advance(out);
     }
-    std::basic_string<Char> take() && {
-        m_text.resize(m_used);
-        return std::move(m_text);
-    }
+    std::basic_string_view<Char> text() const { return {m_text.data(), m_used}; }
 
 private:
+    static constexpr std::size_t kKeptCapacity = 1 << 20;
+    static std::basic_string<Char>& scratch() {
+        thread_local std::basic_string<Char> text;
+        return text;
+    }
     [[gnu::noinline]] void grow(std::size_t count) {
         m_text.resize(std::max(m_text.size() * 2, m_used + count + 256));
     }
-    std::basic_string<Char> m_text;
+    std::basic_string<Char>& m_text;
     std::size_t m_used = 0;
 };
 
@@ -173,19 +186,36 @@ public:
             out.putAscii(CJSONSerializer::numberText(value)); // throws for the non-finite; "-0"
             return;
         }
-        char buffer[64];
+        // Digits go straight into the output when it is bytes, through a buffer otherwise.
+        constexpr std::size_t kLongest = 32; // "-2.2250738585072014e-308" and the like
+        char buffer[kLongest];
+        Char* const to = out.room(kLongest);
+        char* const first = sizeof(Char) == 1 ? reinterpret_cast<char*>(to) : buffer;
         std::to_chars_result result;
-        if (value == std::trunc(value) && std::fabs(value) < kTwoTo53)
-            result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        // Integral below 2^53 (the cast is exact there): plain digits.
+        if (std::fabs(value) < kTwoTo53 && static_cast<double>(static_cast<long long>(value)) == value)
+            result = std::to_chars(first, first + kLongest, static_cast<long long>(value));
         else
-            result = std::to_chars(buffer, buffer + sizeof buffer, value);
+            result = std::to_chars(first, first + kLongest, value);
         // The reader takes no plus sign in a number, so an exponent is written without it.
-        Char* to = out.room(static_cast<std::size_t>(result.ptr - buffer));
-        for (const char* c = buffer; c < result.ptr; ++c) {
-            if (*c != '+')
-                *to++ = static_cast<Char>(*c);
+        Char* end = to;
+        if constexpr (sizeof(Char) == 1) {
+            end = to + (result.ptr - first);
+            // An exponent is among the last five characters ("e+308").
+            for (char* c = std::max(first, result.ptr - 5); c + 1 < result.ptr; ++c) {
+                if (c[0] == 'e' && c[1] == '+') {
+                    std::memmove(c + 1, c + 2, static_cast<std::size_t>(result.ptr - (c + 2)));
+                    --end;
+                    break;
+                }
+            }
+        } else {
+            for (const char* c = buffer; c < result.ptr; ++c) {
+                if (*c != '+')
+                    *end++ = static_cast<Char>(*c);
+            }
         }
-        out.advance(to);
+        out.advance(end);
     }
 
     // Other characters, control characters and non-ASCII included, are written as they are, except
@@ -276,11 +306,13 @@ public:
 template <class Char, class Write> std::basic_string<Char> written(Write write) {
     Writer<Char> writer;
     write(writer);
-    return std::move(writer.out).take();
+    return std::basic_string<Char>(writer.out.text());
 }
 
-core::String text(std::u16string units) {
-    return core::String(std::u16string_view(units));
+template <class Write> core::String writtenText(Write write) {
+    Writer<char16_t> writer;
+    write(writer);
+    return core::String(writer.out.text());
 }
 
 } // namespace
@@ -308,7 +340,7 @@ std::string CJSONSerializer::numberText(double number) {
 }
 
 core::String CJSONSerializer::serializeObject(const core::Value& object) {
-    return text(written<char16_t>([&](auto& w) { w.value(object); }));
+    return writtenText([&](auto& w) { w.value(object); });
 }
 
 core::String CJSONSerializer::serializeNull(const core::Value& null) {
@@ -318,26 +350,26 @@ core::String CJSONSerializer::serializeNull(const core::Value& null) {
 }
 
 core::String CJSONSerializer::serializeNumber(const core::Value& number) {
-    return text(written<char16_t>([&](auto& w) { w.number(number); }));
+    return writtenText([&](auto& w) { w.number(number); });
 }
 
 core::String CJSONSerializer::serializeString(const core::String& string) {
-    return text(written<char16_t>([&](auto& w) { w.string(string.view()); }));
+    return writtenText([&](auto& w) { w.string(string.view()); });
 }
 
 core::String CJSONSerializer::serializeArray(const core::Value::Array& array) {
-    return text(written<char16_t>([&](auto& w) { w.array(array); }));
+    return writtenText([&](auto& w) { w.array(array); });
 }
 
 core::String CJSONSerializer::serializeDictionary(const core::Dictionary& dictionary) {
-    return text(written<char16_t>([&](auto& w) { w.dictionary(dictionary); }));
+    return writtenText([&](auto& w) { w.dictionary(dictionary); });
 }
 
 core::String CJSONSerializer::serializeData(const core::Data& data) {
     auto units = core::utf8ToUtf16(data.view());
     if (!units)
         couldNotSerialize("<" + std::to_string(data.size()) + " bytes of binary data>");
-    return text(written<char16_t>([&](auto& w) { w.string(*units); }));
+    return writtenText([&](auto& w) { w.string(*units); });
 }
 
 std::string CJSONSerializer::serializeObjectAsUtf8(const core::Value& object) {
