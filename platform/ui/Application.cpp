@@ -130,6 +130,12 @@ void Application::touchDown(gfx::Point screenPoint) {
     m_touchView = window->hitTest(window->convertPointFromWindow(windowPoint), nullptr);
     if (!m_touchView)
         m_touchView = window;
+    for (auto ancestor = m_touchView->superview(); ancestor; ancestor = ancestor->superview()) {
+        if (ancestor->shouldDelayTouch(*m_touch, *m_touchView)) {
+            m_touchView = ancestor;
+            break;
+        }
+    }
     m_touch->setView(m_touchView);
     deliver(Touch::Phase::Began);
 }
@@ -174,6 +180,22 @@ bool Application::takeOverTouch(const std::shared_ptr<Touch>& touch, const std::
     touch->setPhase(Touch::Phase::Cancelled);
     TouchSet touches{touch};
     previous->touchesCancelled(touches, Event(touches, touch->timestamp()));
+    touch->setPhase(phase);
+    return true;
+}
+
+bool Application::passTouchDown(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view) {
+    if (!touch || touch != m_touch || !view || !m_touchView || view == m_touchView ||
+        !view->isDescendantOfView(m_touchView.get()))
+        return false;
+    auto protector = touch;
+    auto receiver = view;
+    m_touchView = view;
+    touch->setView(view);
+    const Touch::Phase phase = touch->phase();
+    touch->setPhase(Touch::Phase::Began);
+    TouchSet touches{touch};
+    receiver->touchesBegan(touches, Event(touches, touch->timestamp()));
     touch->setPhase(phase);
     return true;
 }

@@ -67,6 +67,11 @@ public:
     // later events; the view that had it gets touchesCancelled now. Answers false (and changes
     // nothing) when there is no such touch or `view` is not an ancestor of its view.
     bool takeOverTouch(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view);
+    // The reverse: the view holding the touch (one that delayed it, see View::shouldDelayTouch)
+    // hands it to `view`, one of its descendants, which receives touchesBegan now and the later
+    // events. Answers false (and changes nothing) when there is no such touch or `view` is not a
+    // descendant of the view holding it.
+    bool passTouchDown(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view);
     std::shared_ptr<Touch> currentTouch() const { return m_touch; }
     // Typed text goes to the key window's first responder; "\b" deletes backwards.
     void typeText(const std::string& text);
