@@ -5,7 +5,10 @@
 
 namespace ui {
 
-// One or more lines of text, wrapped at word boundaries like the phone's label.
+// One or more lines of text, wrapped at word boundaries like the phone's label. A single-line
+// label may shrink its font to fit its width: one point at a time from the font's size down to
+// the minimum font size (at least one point); what still does not fit is then cut as the line
+// break mode says (at the tail by default).
 class Label : public View {
 public:
     static std::shared_ptr<Label> create(const gfx::Rect& frame = {});
@@ -25,6 +28,13 @@ public:
     void setNumberOfLines(int lines);
     gfx::LineBreak lineBreakMode() const noexcept { return m_lineBreak; }
     void setLineBreakMode(gfx::LineBreak mode);
+    // Shrinking applies only when numberOfLines is 1.
+    bool adjustsFontSizeToFitWidth() const noexcept { return m_adjustsFontSizeToFitWidth; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    double minimumFontSize() const noexcept { return m_minimumFontSize; }
+    void setMinimumFontSize(double size);
+    // The font the text is drawn in at the current width: the font, or a smaller size of it.
+    gfx::Font fontForDrawing() const;
 
     // The size the text needs within the given size.
     gfx::Size sizeThatFits(gfx::Size size) const;
@@ -40,6 +50,8 @@ private:
     gfx::TextAlignment m_alignment = gfx::TextAlignment::Left;
     int m_numberOfLines = 1;
     gfx::LineBreak m_lineBreak = gfx::LineBreak::TruncateTail;
+    bool m_adjustsFontSizeToFitWidth = false;
+    double m_minimumFontSize = 0;
 };
 
 } // namespace ui

@@ -340,6 +340,7 @@ Size FontFace::measureCached(std::string_view text, Size box, LineBreak mode, in
 std::optional<Font> Font::named(std::string_view name, double size) {
     if (!std::isfinite(size) || size <= 0)
         return std::nullopt;
+    size = std::min(size, kMaximumSize);
     for (const FaceName& face : kFaces) {
         if (face.name == name) {
             // Faces are shared per name and size: a view that asks for its font on every draw
@@ -364,6 +365,12 @@ std::optional<Font> Font::named(std::string_view name, double size) {
 
 Font Font::systemFont(double size) {
     return *named("Helvetica", std::isfinite(size) && size > 0 ? size : kSystemFontSize);
+}
+
+Font Font::namedOrSystemFont(std::string_view name, double size) {
+    if (auto font = named(name, size))
+        return *font;
+    return systemFont(size);
 }
 
 Font Font::boldSystemFont(double size) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/URLHandOff.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) { m_keyWindow = window; }
 
 void Application::windowBecameVisible(const std::shared_ptr<Window>& window) {
-    removeWindow(window.get());
+    forgetWindow(window.get());
     m_windows.push_back(window);
     Compositor::shared().invalidateAll();
 }
@@ -45,6 +46,22 @@ void Application::windowBecameVisible(const std::shared_ptr<Window>& window) {
 void Application::windowLevelChanged() { Compositor::shared().invalidateAll(); }
 
 void Application::removeWindow(const Window* window) {
+    const bool wasKey = m_keyWindow.lock().get() == window;
+    forgetWindow(window);
+    if (!wasKey)
+        return;
+    // The key passes to the topmost window left that takes input, as when an alert goes.
+    m_keyWindow.reset();
+    auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->isUserInteractionEnabled()) {
+            m_keyWindow = *it;
+            break;
+        }
+    }
+}
+
+void Application::forgetWindow(const Window* window) {
     std::erase_if(m_windows, [window](const std::weak_ptr<Window>& weak) {
         auto w = weak.lock();
         return !w || w.get() == window;
@@ -66,10 +83,14 @@ gfx::Rect Application::statusBarFrame() const {
 }
 
 bool Application::openURL(const std::string& url) {
+    const URLHandOff handOff = URLHandOff::decide(url);
+    core::Log::write(handOff.logLine());
+    if (handOff.isRefused())
+        return false;
     m_openedURLs.push_back(url);
-    core::Log::write("Opening URL " + url + " outside the application.");
-    if (m_urlOpener)
-        return m_urlOpener(url);
+    // A copy: the presenter may replace itself while it runs.
+    if (auto presenter = m_urlPresenter)
+        presenter(handOff);
     return true;
 }
 
@@ -109,6 +130,12 @@ void Application::touchDown(gfx::Point screenPoint) {
     m_touchView = window->hitTest(window->convertPointFromWindow(windowPoint), nullptr);
     if (!m_touchView)
         m_touchView = window;
+    for (auto ancestor = m_touchView->superview(); ancestor; ancestor = ancestor->superview()) {
+        if (ancestor->shouldDelayTouch(*m_touch, *m_touchView)) {
+            m_touchView = ancestor;
+            break;
+        }
+    }
     m_touch->setView(m_touchView);
     deliver(Touch::Phase::Began);
 }
@@ -153,6 +180,22 @@ bool Application::takeOverTouch(const std::shared_ptr<Touch>& touch, const std::
     touch->setPhase(Touch::Phase::Cancelled);
     TouchSet touches{touch};
     previous->touchesCancelled(touches, Event(touches, touch->timestamp()));
+    touch->setPhase(phase);
+    return true;
+}
+
+bool Application::passTouchDown(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view) {
+    if (!touch || touch != m_touch || !view || !m_touchView || view == m_touchView ||
+        !view->isDescendantOfView(m_touchView.get()))
+        return false;
+    auto protector = touch;
+    auto receiver = view;
+    m_touchView = view;
+    touch->setView(view);
+    const Touch::Phase phase = touch->phase();
+    touch->setPhase(Touch::Phase::Began);
+    TouchSet touches{touch};
+    receiver->touchesBegan(touches, Event(touches, touch->timestamp()));
     touch->setPhase(phase);
     return true;
 }
@@ -235,7 +278,7 @@ void Application::reset() {
     m_openedURLs.clear();
     m_statusBarHidden = false;
     m_delegate.reset();
-    m_urlOpener = nullptr;
+    m_urlPresenter = nullptr;
     Compositor::shared().invalidateAll();
 }
 

@@ -17,8 +17,16 @@ gfx::Point Touch::previousLocationInView(const View* view) const {
     return view->convertPointFromWindow(m_previousLocation);
 }
 
+gfx::Point Touch::startLocationInView(const View* view) const {
+    if (!view)
+        return m_startLocation;
+    return view->convertPointFromWindow(m_startLocation);
+}
+
 void Touch::update(Phase phase, gfx::Point windowLocation, double timestamp) {
     m_previousLocation = phase == Phase::Began ? windowLocation : m_location;
+    if (phase == Phase::Began)
+        m_startLocation = windowLocation;
     m_location = windowLocation;
     m_phase = phase;
     m_timestamp = timestamp;

@@ -27,6 +27,8 @@ public:
     // (window coordinates when `view` is null).
     gfx::Point locationInView(const View* view) const;
     gfx::Point previousLocationInView(const View* view) const;
+    // Where the touch went down, in the coordinates of `view` (window coordinates when null).
+    gfx::Point startLocationInView(const View* view) const;
 
     // Set by the application as events arrive.
     void update(Phase phase, gfx::Point windowLocation, double timestamp);
@@ -41,6 +43,7 @@ private:
     int m_tapCount = 1;
     gfx::Point m_location;
     gfx::Point m_previousLocation;
+    gfx::Point m_startLocation;
     std::weak_ptr<View> m_view;
     std::weak_ptr<Window> m_window;
 };

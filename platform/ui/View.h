@@ -133,6 +133,11 @@ public:
     // delivered. The first to answer true receives the rest of the touch, starting with this
     // move, and the view that had it gets touchesCancelled.
     virtual bool shouldTakeOverTouch(const Touch& /*touch*/) { return false; }
+    // Delayed touches (a scroll view waiting to see whether a touch is a tap or a drag): as a
+    // touch goes down on `target`, its ancestors are asked, nearest first. The first to answer
+    // true receives the touch instead, and may later pass it down to `target` with
+    // Application::passTouchDown.
+    virtual bool shouldDelayTouch(const Touch& /*touch*/, View& /*target*/) { return false; }
 
     // The responder chain: a view controller's own view passes to the controller, others to
     // their superview.

@@ -45,6 +45,11 @@ TEST(Font, KnownNamesResolveToTheUrwFaces) {
         EXPECT_FALSE(Font::named(unknown, 13)) << '"' << unknown << '"';
     EXPECT_FALSE(Font::named("Helvetica", 0));
     EXPECT_FALSE(Font::named("Helvetica", NAN));
+
+    // Unknown names fall back to the system font, a bad size to the system size.
+    EXPECT_EQ(Font::namedOrSystemFont("Times-Bold", 9), *Font::named("Times-Bold", 9));
+    EXPECT_EQ(Font::namedOrSystemFont("Comic Sans MS", 9), Font::systemFont(9));
+    EXPECT_EQ(Font::namedOrSystemFont("Courier", -1), Font::systemFont(Font::kSystemFontSize));
 }
 
 TEST(Font, MetricsAreThoseOfA72DpiFace) {
@@ -129,6 +134,26 @@ TEST(Font, DrawInRectDrawsTheMeasuredLinesOnly) {
         for (int y = 5; y < 5 + line && !black; ++y)
             black = testing_support::colorNear(image->pixelAt(x, y), Color::black(), 0.05);
     EXPECT_TRUE(black);
+}
+
+TEST(Font, AHugeSizeIsCappedAndLeavesTheFaceWorking) {
+    const Font normal = *Font::named("Times-Italic", 20);
+    auto inked = [&] {
+        auto image = Image::render(Size(100, 30), 1, [&](Context& c) {
+            c.setFillColor(Color::black());
+            normal.drawInRect(c, "Still here", Rect(0, 0, 100, 30));
+        });
+        return image && !inkedRows(*image).empty();
+    };
+    ASSERT_TRUE(inked());
+
+    // Far past the cap FreeType's scaling fails, and the face would stay broken at every size.
+    const Font huge = *Font::named("Times-Italic", 100000);
+    EXPECT_EQ(huge.pointSize(), Font::kMaximumSize);
+    Image::render(Size(40, 40), 1, [&](Context& c) { huge.drawInRect(c, "Wide", Rect(0, 0, 40, 40)); });
+    EXPECT_TRUE(inked());
+    // Up to the cap, width grows in proportion to the size.
+    EXPECT_NEAR(huge.measure("Wide").width / Font::kMaximumSize, normal.measure("Wide").width / 20, 0.1);
 }
 
 TEST(Font, AlignmentPlacesTheLineWithinTheRect) {

@@ -129,3 +129,31 @@ TEST_F(ResponderChain, TopmostWindowReceivesTheTouch) {
     EXPECT_EQ(lowerTaps, 1);
     EXPECT_TRUE(upper->isKeyWindow());
 }
+
+TEST_F(ResponderChain, ChainRunsSuperviewThenControllerThenTheSuperviewOfItsViewUpToTheApplication) {
+    std::vector<std::string> log;
+    auto window = ui::Window::create({0, 0, 320, 480});
+    auto container = std::make_shared<RecordingView>(gfx::Rect(0, 0, 320, 480), "container", log, true);
+    auto controller = std::make_shared<ui::ViewController>();
+    auto root = std::make_shared<RecordingView>(gfx::Rect(20, 20, 200, 200), "root", log, false);
+    auto leaf = std::make_shared<RecordingView>(gfx::Rect(10, 10, 50, 50), "leaf", log, false);
+    controller->setView(root);
+    root->addSubview(leaf);
+    container->addSubview(root);
+    window->addSubview(container);
+    window->makeKeyAndVisible();
+
+    EXPECT_EQ(leaf->nextResponder(), root.get());
+    EXPECT_EQ(root->nextResponder(), controller.get());
+    EXPECT_EQ(controller->nextResponder(), container.get());
+    EXPECT_EQ(container->nextResponder(), window.get());
+    EXPECT_EQ(window->nextResponder(), &ui::Application::shared());
+
+    // Each view records the touch and passes it on; the controller passes it to the container.
+    auto& app = ui::Application::shared();
+    app.touchDown({40, 40});
+    app.touchUp({40, 40});
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"leaf began 10,10", "root began 20,20", "container began 40,40",
+                                        "leaf ended 10,10", "root ended 20,20", "container ended 40,40"}));
+}
