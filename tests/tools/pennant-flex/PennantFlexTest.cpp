@@ -152,6 +152,16 @@ TEST_F(PennantFlexRun, LintSaysWhatTheClientWouldLeaveOutOrDefault) {
                              "skipped v[2].a[0]: \"kt\" does not end at 1\n", "ad.json: loads, "}) {
         EXPECT_NE(outcome.out.find(line), std::string::npos) << line << " in\n" << outcome.out;
     }
+
+    // Over a limit of the client's: the cap, then the failure.
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += std::string(i ? "," : "") + R"({"t": "P"})";
+    write("many.json", R"({"v": [)" + many + "]}");
+    const auto capped = run("lint " + (root / "many.json").string());
+    EXPECT_EQ(capped.status, 1) << capped.out;
+    EXPECT_EQ(capped.out.rfind("cap ", 0), 0u) << capped.out;
+    EXPECT_NE(capped.out.find("\nfailure "), std::string::npos) << capped.out;
 }
 
 TEST_F(PennantFlexRun, RenderDrawsTheAdAtEachTime) {
