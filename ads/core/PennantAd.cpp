@@ -545,7 +545,7 @@ void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
     std::optional<core::Data> body;
     if (data) {
         try {
-            body = core::Data::fromString(CJSONSerializer::serializer()->serializeDictionary(*data).utf8());
+            body = core::Data::fromString(CJSONSerializer::serializer()->serializeDictionaryAsUtf8(*data));
         } catch (const CJSONSerializerException&) {
             // Data that JSON cannot carry (a non-finite number): the click fails like a lost
             // connection would, on a later turn of the loop, never inside the caller's tap.
