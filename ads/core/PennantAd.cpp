@@ -9,6 +9,7 @@
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
+#include "ads/core/PennantMarkupAd.h"
 #include "ads/core/PennantServerNotice.h"
 #include "ads/core/PennantURLDownload.h"
 #include "platform/foundation/DateFormatter.h"
