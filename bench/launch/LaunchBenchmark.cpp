@@ -1,0 +1,113 @@
+// Launch to the first headless frame: the pelmo executable started headless with a scenario that
+// takes a screenshot and quits, next to a bare Cairo + Pango program that draws the same sixteen
+// buttons and writes a PNG (bench/launch/BareLaunch.cpp), each timed from spawn to exit in the same
+// run. Prints the ratio of the two, from the medians of the runs, next to its aim.
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kAim = 1.5;
+
+struct Scratch {
+    std::string root;
+    Scratch() {
+        gchar* made = g_dir_make_tmp("launch-bench-XXXXXX", nullptr);
+        root = made;
+        g_free(made);
+        std::ofstream(root + "/shot.txt") << "screenshot " << root << "/pelmo.png\nquit\n";
+    }
+    ~Scratch() { std::filesystem::remove_all(root); }
+};
+
+Scratch& scratch() {
+    static Scratch* s = new Scratch();
+    return *s;
+}
+
+// Runs the program to its end; false when it could not start or did not exit with 0.
+bool runToExit(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void measure(benchmark::State& state, const std::vector<std::string>& args) {
+    for (auto _ : state) {
+        if (!runToExit(args)) {
+            state.SkipWithError(("'" + args[0] + "' failed").c_str());
+            return;
+        }
+    }
+}
+
+void BM_PelmoFirstHeadlessFrame(benchmark::State& state) {
+    const std::string& root = scratch().root;
+    // No sound device (a benchmark machine may have none), and an ad server that refuses at once.
+    setenv("PELMO_AUDIO_DRIVER", "dummy", 1);
+    measure(state,
+            {PELMO_EXECUTABLE, "--headless", "--script", root + "/shot.txt", "--container",
+             root + "/container", "--resources", PELMO_RESOURCES_DIR, "--ad-server", "http://127.0.0.1:9"});
+}
+BENCHMARK(BM_PelmoFirstHeadlessFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_BareCairoPango(benchmark::State& state) {
+    measure(state, {BARE_LAUNCH_EXECUTABLE, scratch().root + "/bare.png"});
+}
+BENCHMARK(BM_BareCairoPango)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Keeps every run's time per benchmark, to print the ratio of the medians after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    static double median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.times.find("BM_PelmoFirstHeadlessFrame");
+    const auto bare = reporter.times.find("BM_BareCairoPango");
+    if (ours != reporter.times.end() && bare != reporter.times.end()) {
+        const double ratio = RatioReporter::median(ours->second) / RatioReporter::median(bare->second);
+        std::printf("launch to first headless frame / bare Cairo+Pango: %.2fx (aim: at most %.2fx) %s\n",
+                    ratio, kAim, ratio <= kAim ? "met" : "NOT MET");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
