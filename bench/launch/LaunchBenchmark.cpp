@@ -1,7 +1,8 @@
 // Launch to the first headless frame: the pelmo executable started headless with a scenario that
 // takes a screenshot and quits, next to a bare Cairo + Pango program that draws the same sixteen
-// buttons and writes a PNG (bench/launch/BareLaunch.cpp), each timed from spawn to exit in the same
-// run. Prints the ratio of the two, from the medians of the runs, next to its aim.
+// buttons and writes a PNG (bench/launch/BareLaunch.cpp), each timed in the same run from spawn to
+// the moment its picture is complete on disk. Prints the ratio of the two, from the medians of the runs, next
+// to its aim.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -39,24 +43,58 @@ Scratch& scratch() {
     return *s;
 }
 
-// Runs the program to its end; false when it could not start or did not exit with 0.
-bool runToExit(const std::vector<std::string>& args) {
+// Starts the program and waits until `picture` is complete in the scratch folder (written in
+// place and closed, or renamed into place), which ends the timed part; then waits, untimed, for the
+// program to end. False when it could not start, did not make the picture or did not exit with 0.
+bool runUntilPicture(benchmark::State& state, const std::vector<std::string>& args,
+                     const std::string& picture) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, scratch().root.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        if (watch >= 0)
+            close(watch);
+        return false;
+    }
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        close(watch);
         return false;
+    }
+    bool seen = false;
+    alignas(inotify_event) char buffer[4096];
+    while (!seen) {
+        pollfd fd{watch, POLLIN, 0};
+        // A program that ends without the picture must not hang the benchmark.
+        if (poll(&fd, 1, 100) == 0) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                close(watch);
+                return false;
+            }
+            continue;
+        }
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; n > 0 && at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len && picture == event->name)
+                seen = true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    state.PauseTiming();
+    close(watch);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool exited = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::filesystem::remove(scratch().root + "/" + picture);
+    state.ResumeTiming();
+    return exited;
 }
 
-void measure(benchmark::State& state, const std::vector<std::string>& args) {
+void measure(benchmark::State& state, const std::vector<std::string>& args, const std::string& picture) {
     for (auto _ : state) {
-        if (!runToExit(args)) {
+        if (!runUntilPicture(state, args, picture)) {
             state.SkipWithError(("'" + args[0] + "' failed").c_str());
             return;
         }
@@ -69,12 +107,13 @@ void BM_PelmoFirstHeadlessFrame(benchmark::State& state) {
     setenv("PELMO_AUDIO_DRIVER", "dummy", 1);
     measure(state,
             {PELMO_EXECUTABLE, "--headless", "--script", root + "/shot.txt", "--container",
-             root + "/container", "--resources", PELMO_RESOURCES_DIR, "--ad-server", "http://127.0.0.1:9"});
+             root + "/container", "--resources", PELMO_RESOURCES_DIR, "--ad-server", "http://127.0.0.1:9"},
+            "pelmo.png");
 }
 BENCHMARK(BM_PelmoFirstHeadlessFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareCairoPango(benchmark::State& state) {
-    measure(state, {BARE_LAUNCH_EXECUTABLE, scratch().root + "/bare.png"});
+    measure(state, {BARE_LAUNCH_EXECUTABLE, scratch().root + "/bare.png"}, "bare.png");
 }
 BENCHMARK(BM_BareCairoPango)->UseRealTime()->Unit(benchmark::kMillisecond);
 
