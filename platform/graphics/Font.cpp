@@ -51,10 +51,10 @@ std::string fontConfigPath() {
     return PELMO_RESOURCES_DIR "/fonts/fonts.conf";
 }
 
-// One font map and Pango context for the process, with a private fontconfig configuration
-// (the rule in the resources), so nothing else in the process (GTK, WebKit) is affected and
-// nothing depends on environment variables being set before some library starts fontconfig.
-// Created on first use, never destroyed.
+// One font map and Pango context for the process, with its own fontconfig configuration (the
+// rule in the resources, then the system's), held by the font map, so the rule holds whatever GTK
+// or WebKit later do with the global fontconfig state and nothing depends on environment variables
+// being set before some library starts fontconfig. Created on first use, never destroyed.
 struct TextSystem {
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
@@ -69,6 +69,11 @@ struct TextSystem {
             FcConfigDestroy(config);
             config = FcInitLoadConfigAndFonts();
         }
+        // Also made the process's current configuration, before the font map exists: Pango would
+        // otherwise load the system's configuration a second time (ours includes it), on a thread
+        // the first layout waits for. Other users of fontconfig see the system's rules and the
+        // three pinned faces.
+        FcConfigSetCurrent(config);
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         if (!fontMap) // no FreeType backend: fall back to whatever Cairo offers
             fontMap = pango_cairo_font_map_new();
