@@ -32,13 +32,11 @@ public:
     // Binary data, read as UTF-8 text and written as a string.
     core::String serializeData(const core::Data& data);
 
+    // The same texts as serializeObject and serializeDictionary, written directly as the UTF-8
+    // bytes that are sent or stored: byte for byte what converting the 16-bit text would give.
+    std::string serializeObjectAsUtf8(const core::Value& object);
+    std::string serializeDictionaryAsUtf8(const core::Dictionary& dictionary);
+
     // The number's text as this writer forms it (also what the canonical printer builds on).
     static std::string numberText(double number);
-
-private:
-    void append(std::u16string& out, const core::Value& value);
-    void appendString(std::u16string& out, std::u16string_view text);
-    void appendArray(std::u16string& out, const core::Value::Array& array);
-    void appendDictionary(std::u16string& out, const core::Dictionary& dictionary);
-    void appendNumber(std::u16string& out, const core::Value& number);
 };

@@ -1,6 +1,8 @@
 #include "server/Catalog.h"
 
+#include "server/MarkupLint.h"
 #include "server/StringsTable.h"
+#include "json/CJSONDeserializer.h"
 
 #include <algorithm>
 #include <fstream>
@@ -98,6 +100,19 @@ CatalogAd readAd(const std::filesystem::path& file) {
     return ad;
 }
 
+// A markup ad is built the way a client would build it, from the catalog's own pictures; one that
+// would fail to load there is refused here.
+void checkMarkup(const CatalogAd& ad, const std::filesystem::path& staticRoot) {
+    const auto markup =
+        CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(ad.answer["markup"].dump()));
+    if (!markup)
+        throw CatalogError(ad.source.string() + ": the markup cannot be read as the client reads it");
+    const auto result = MarkupLint::lint(*markup, MarkupLint::catalogFetcher(staticRoot));
+    if (result.fails)
+        throw CatalogError(ad.source.string() + ": the markup ad would fail to load (" + result.failure() +
+                           "); pennant-flex lint tells more");
+}
+
 void checkStringTables(const std::filesystem::path& folder) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
@@ -175,6 +190,8 @@ Catalog Catalog::load(const std::filesystem::path& folder) {
         CatalogAd ad = readAd(file);
         if (!ids.insert(ad.id).second)
             throw CatalogError(file.string() + ": another ad already has the id \"" + ad.id + "\"");
+        if (ad.kind == "markup")
+            checkMarkup(ad, catalog.staticRoot());
         catalog.m_ads.push_back(std::move(ad));
     }
     if (catalog.m_ads.empty())

@@ -9,6 +9,7 @@
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
+#include "ads/core/PennantMarkupAd.h"
 #include "ads/core/PennantServerNotice.h"
 #include "ads/core/PennantURLDownload.h"
 #include "platform/foundation/DateFormatter.h"
@@ -571,7 +572,7 @@ void PennantAd::clickWithData(const std::optional<core::Dictionary>& data) {
     std::optional<core::Data> body;
     if (data) {
         try {
-            body = core::Data::fromString(CJSONSerializer::serializer()->serializeDictionary(*data).utf8());
+            body = core::Data::fromString(CJSONSerializer::serializer()->serializeDictionaryAsUtf8(*data));
         } catch (const CJSONSerializerException&) {
             // Data that JSON cannot carry (a non-finite number): the click fails like a lost
             // connection would, on a later turn of the loop, never inside the caller's tap.

@@ -18,6 +18,7 @@ class Image;
 }
 class PennantEnvironment;
 class PennantFlexAd;
+class PennantMarkupAd;
 class PennantURLDownload;
 
 // The request parameters in insertion order (the ad network does not care about the order).
@@ -77,7 +78,7 @@ public:
     bool accountingPixelLoaded() const noexcept { return m_accountingPixelLoaded; }
     const std::shared_ptr<gfx::Image>& userImage() const noexcept { return m_userImage; }
     const std::shared_ptr<gfx::Image>& actionImage() const noexcept { return m_actionImage; }
-    const std::shared_ptr<PennantFlexAd>& flexAd() const noexcept { return m_flexAd; }
+    const std::shared_ptr<PennantMarkupAd>& flexAd() const noexcept { return m_flexAd; }
     std::size_t activeDownloadCount() const noexcept { return m_activeDownloads.size(); }
 
     // Asked of the host delegate, with the client's defaults.
@@ -163,7 +164,7 @@ private:
     std::optional<std::string> m_userString;
     std::shared_ptr<gfx::Image> m_userImage;
     std::shared_ptr<gfx::Image> m_actionImage;
-    std::shared_ptr<PennantFlexAd> m_flexAd;
+    std::shared_ptr<PennantMarkupAd> m_flexAd;
     // Where the ad request went, for the log line when its answer is unusable.
     std::string m_requestURL;
 };

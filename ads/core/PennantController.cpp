@@ -3,6 +3,7 @@
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdView.h"
 #include "ads/core/PennantEnvironment.h"
+#include "ads/core/PennantMarkupAd.h"
 #include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewAnimation.h"
@@ -58,6 +59,15 @@ std::shared_ptr<PennantAdView> PennantController::createSingleAdViewWithAd(const
     auto banner = view();
     if (!banner)
         return nullptr;
+    if (const auto& markupAd = ad->flexAd()) {
+        // The decoder's container keeps the size the ad was built for.
+        auto container = markupAd->containerAdView();
+        if (!container)
+            return nullptr;
+        container->setAd(ad);
+        container->setController(weak_from_this());
+        return container;
+    }
     // Image banners are drawn by the text banner view.
     int kind = ad->medium() == PennantAd::SearchAd ? PennantAd::SearchAd : PennantAd::TextAd;
     auto adView = m_environment->makeAdView(kind, banner->bounds());

@@ -3,6 +3,7 @@
 #include "ads/core/PennantAdView.h"
 #include "ads/core/PennantAnswerDecoder.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantFlexColors.h"
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
@@ -18,6 +19,7 @@ PennantEnvironment::create(std::shared_ptr<PennantConfiguration> configuration) 
     environment->m_locationManager = std::make_shared<PennantLocationManager>();
     environment->m_answerDecoder = std::make_shared<PennantAnswerDecoder>();
     environment->m_serverNotice = std::make_shared<PennantServerNotice>();
+    environment->m_flexColors = std::make_shared<PennantFlexColors>();
     return environment;
 }
 

@@ -14,7 +14,8 @@ class PennantAdView;
 class PennantAnswerDecoder;
 class PennantConfiguration;
 class PennantDelegate;
-class PennantFlexAd;
+class PennantFlexColors;
+class PennantMarkupAd;
 class PennantImageCache;
 class PennantLocalizer;
 class PennantLocationManager;
@@ -36,7 +37,7 @@ public:
                                                PennantView& banner)>;
     // Makes the markup decoder for an answer that carries markup. It must report through the
     // delegate later on the run loop, never from inside the call.
-    using MarkupMaker = std::function<std::shared_ptr<PennantFlexAd>(
+    using MarkupMaker = std::function<std::shared_ptr<PennantMarkupAd>(
         const core::Dictionary& markup, std::weak_ptr<PennantFlexAdDelegate> delegate,
         std::weak_ptr<PennantDelegate> pennantDelegate, gfx::Rect frame)>;
 
@@ -60,6 +61,8 @@ public:
     PennantLocationManager& locationManager() const { return *m_locationManager; }
     PennantAnswerDecoder& answerDecoder() const { return *m_answerDecoder; }
     PennantServerNotice& serverNotice() const { return *m_serverNotice; }
+    // The markup ads' default colours, fixed by the first markup ad that needs each.
+    const std::shared_ptr<PennantFlexColors>& flexColors() const { return m_flexColors; }
 
     void setViewMaker(int medium, ViewMaker maker);
     // Nothing when no maker serves the kind.
@@ -82,6 +85,7 @@ private:
     std::shared_ptr<PennantLocationManager> m_locationManager;
     std::shared_ptr<PennantAnswerDecoder> m_answerDecoder;
     std::shared_ptr<PennantServerNotice> m_serverNotice;
+    std::shared_ptr<PennantFlexColors> m_flexColors;
     std::map<int, ViewMaker> m_viewMakers;
     MarkupMaker m_markupMaker;
     ClickDispatcher m_clickDispatcher;

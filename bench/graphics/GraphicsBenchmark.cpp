@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -51,5 +52,26 @@ void drawTextBanner(benchmark::State& state) {
     }
 }
 BENCHMARK(drawTextBanner);
+
+// A banner turned 70° in perspective onto a screen, as a flip shows it: about the vertical axis
+// (argument 0, painted in strips) or about a slanted one (argument 1, resampled pixel by pixel).
+void drawBannerInPerspective(benchmark::State& state) {
+    auto banner = gfx::Image::render(gfx::Size(320, 48), 1, [](gfx::Context& c) {
+        c.drawLinearGradient(gfx::Gradient::twoStop(gfx::Color::red(), gfx::Color::blue()), gfx::Point(0, 0),
+                             gfx::Point(320, 48));
+    });
+    auto screen = gfx::Image::create(gfx::Size(320, 480));
+    const double angle = 70 * 3.14159265358979 / 180, eye = 500;
+    const double tilt = state.range(0) ? 0.3 / eye : 0;
+    const gfx::ProjectiveTransform turn({std::cos(angle), 0, std::sin(angle) / eye, 0, 1, tilt, 0, 0, 1});
+    const gfx::ProjectiveTransform map = gfx::ProjectiveTransform::concat(
+        gfx::ProjectiveTransform::concat(
+            gfx::ProjectiveTransform(gfx::AffineTransform::makeTranslation(-160, -24)), turn),
+        gfx::ProjectiveTransform(gfx::AffineTransform::makeTranslation(160, 224)));
+    gfx::Context c(*screen);
+    for (auto _ : state)
+        c.drawImage(*banner, gfx::Rect(0, 0, 320, 48), map);
+}
+BENCHMARK(drawBannerInPerspective)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,12 @@
 // Parse speed of our reader into a full document tree, against RapidJSON (DOM), nlohmann::json
 // and simdjson (DOM), on three public benchmark documents and a typical ad answer; and write
-// speed against nlohmann::json's dump. Prints a table of MB/s and of our ratio to each.
+// speed against nlohmann::json's dump, both giving UTF-8 bytes. Prints a table of MB/s and of our
+// ratio to each, with the aim beside each ratio.
+//
+// RapidJSON runs twice: with its default flags (no UTF-8 validation, fast but not always correctly
+// rounded numbers), as most users parse, and with UTF-8 validation and full-precision numbers,
+// which is the work our reader does and so the like-for-like peer. simdjson validates UTF-8 and
+// rounds correctly but keeps strings as UTF-8 in one tape; the ratio to it is shown for reference.
 //
 //   bench_json [--benchmark_repetitions=5] [other Google Benchmark flags]
 // With repetitions, the table shows the median of each.
@@ -76,17 +82,19 @@ void parseOurs(benchmark::State& state, const Document* doc) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc->text.size()));
 }
 
-void parseRapidJson(benchmark::State& state, const Document* doc) {
+template <unsigned Flags> void parseRapidJson(benchmark::State& state, const Document* doc) {
     for (auto _ : state) {
         rapidjson::Document d;
-        // Default flags, as most users parse (faster than its correctly rounded mode).
-        d.Parse(doc->text.data(), doc->text.size());
+        d.Parse<Flags>(doc->text.data(), doc->text.size());
         if (d.HasParseError())
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(d);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc->text.size()));
 }
+
+constexpr unsigned kRapidJsonStrict =
+    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
 
 void parseNlohmann(benchmark::State& state, const Document* doc) {
     for (auto _ : state) {
@@ -108,13 +116,24 @@ void parseSimdjson(benchmark::State& state, const Document* doc) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc->text.size()));
 }
 
+// What the product does: the UTF-8 bytes, written directly.
 void serializeOurs(benchmark::State& state, const Document* doc) {
     const auto value = *CJSONDeserializer().deserialize(core::Data::fromString(doc->text));
     for (auto _ : state) {
-        auto text = CJSONSerializer().serializeObject(value);
-        benchmark::DoNotOptimize(text);
+        auto bytes = CJSONSerializer().serializeObjectAsUtf8(value);
+        benchmark::DoNotOptimize(bytes);
     }
     // Measured against the source document's size, the same yardstick for both writers.
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc->text.size()));
+}
+
+// The 16-bit text, then converted to UTF-8: the cost of the text-returning operation.
+void serializeOursViaText(benchmark::State& state, const Document* doc) {
+    const auto value = *CJSONDeserializer().deserialize(core::Data::fromString(doc->text));
+    for (auto _ : state) {
+        auto bytes = CJSONSerializer().serializeObject(value).utf8();
+        benchmark::DoNotOptimize(bytes);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc->text.size()));
 }
 
@@ -147,6 +166,11 @@ public:
     }
 };
 
+// Our reader against RapidJSON doing the same work (UTF-8 validation, correctly rounded numbers),
+// and the UTF-8 writer against nlohmann::json's dump.
+constexpr double kParseAim = 1.0;
+constexpr double kWriteAim = 1.5;
+
 } // namespace
 
 void registerAnswerHandOffBenchmarks();
@@ -154,13 +178,16 @@ void registerAnswerHandOffBenchmarks();
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, void (*)(benchmark::State&, const Document*)>> parsers = {
         {"ours", parseOurs},
-        {"rapidjson", parseRapidJson},
+        {"rapidjson", parseRapidJson<rapidjson::kParseDefaultFlags>},
+        {"rapidjson-strict", parseRapidJson<kRapidJsonStrict>},
         {"nlohmann", parseNlohmann},
         {"simdjson", parseSimdjson}};
     for (const auto& doc : documents()) {
         for (const auto& [library, fn] : parsers)
             benchmark::RegisterBenchmark(("parse/" + doc.name + "/" + library).c_str(), fn, &doc);
         benchmark::RegisterBenchmark(("serialize/" + doc.name + "/ours").c_str(), serializeOurs, &doc);
+        benchmark::RegisterBenchmark(("serialize/" + doc.name + "/ours-via-text").c_str(),
+                                     serializeOursViaText, &doc);
         benchmark::RegisterBenchmark(("serialize/" + doc.name + "/nlohmann").c_str(), serializeNlohmann,
                                      &doc);
     }
@@ -175,23 +202,39 @@ int main(int argc, char** argv) {
         return it == reporter.megabytesPerSecond.end() ? 0.0 : it->second;
     };
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    // A ratio with its aim: "1.23x (aim >= 1.50x, held)". Peers that skip work ours does are shown
+    // without an aim.
+    auto judged = [](double r, double aim) {
+        static char text[64];
+        std::snprintf(text, sizeof text, "%5.2fx (aim >= %.2fx, %s)", r, aim, r >= aim ? "held" : "MISSED");
+        return text;
+    };
     std::printf("\nParse into a document tree (MB/s; ratio = ours / other)\n");
-    std::printf("%-18s %9s %10s %9s %9s %12s %11s %11s\n", "document", "ours", "rapidjson", "nlohmann",
-                "simdjson", "÷rapidjson", "÷nlohmann", "÷simdjson");
+    std::printf("%-18s %7s %10s %10s %9s %9s  %-34s %11s %11s %11s\n", "document", "ours", "rapidjson",
+                "rj-strict", "nlohmann", "simdjson", "÷rj-strict (like for like)", "÷rapidjson", "÷nlohmann",
+                "÷simdjson");
     for (const auto& doc : documents()) {
         const double ours = rate("parse/" + doc.name + "/ours");
         const double rj = rate("parse/" + doc.name + "/rapidjson");
+        const double rjs = rate("parse/" + doc.name + "/rapidjson-strict");
         const double nl = rate("parse/" + doc.name + "/nlohmann");
         const double sj = rate("parse/" + doc.name + "/simdjson");
-        std::printf("%-18s %9.0f %10.0f %9.0f %9.0f %11.2fx %10.2fx %10.2fx\n", doc.name.c_str(), ours, rj,
-                    nl, sj, ratio(ours, rj), ratio(ours, nl), ratio(ours, sj));
+        std::printf("%-18s %7.0f %10.0f %10.0f %9.0f %9.0f  %-34s %10.2fx %10.2fx %10.2fx\n",
+                    doc.name.c_str(), ours, rj, rjs, nl, sj, judged(ratio(ours, rjs), kParseAim),
+                    ratio(ours, rj), ratio(ours, nl), ratio(ours, sj));
     }
-    std::printf("\nWrite a document tree as text (MB/s of the source document)\n");
-    std::printf("%-18s %9s %10s %11s\n", "document", "ours", "nlohmann", "÷nlohmann");
+    std::printf(
+        "(÷rapidjson: its default flags validate no UTF-8 and round numbers fast; ÷simdjson: strings\n"
+        " kept as UTF-8 on one tape. Both are shown for reference, without an aim.)\n");
+    std::printf("\nWrite a document tree as UTF-8 bytes (MB/s of the source document)\n");
+    std::printf("%-18s %7s %13s %9s  %-34s %14s\n", "document", "ours", "ours-via-text", "nlohmann",
+                "÷nlohmann", "via-text÷nl");
     for (const auto& doc : documents()) {
         const double ours = rate("serialize/" + doc.name + "/ours");
+        const double viaText = rate("serialize/" + doc.name + "/ours-via-text");
         const double nl = rate("serialize/" + doc.name + "/nlohmann");
-        std::printf("%-18s %9.0f %10.0f %10.2fx\n", doc.name.c_str(), ours, nl, ratio(ours, nl));
+        std::printf("%-18s %7.0f %13.0f %9.0f  %-34s %13.2fx\n", doc.name.c_str(), ours, viaText, nl,
+                    judged(ratio(ours, nl), kWriteAim), ratio(viaText, nl));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Values built from the fuzzer's bytes (any code units in texts and keys, any finite number,
 // nesting, repeated keys) are written by the serializer and read back: the result must equal the
-// value. Non-finite numbers must make the serializer throw instead.
+// value, and the direct UTF-8 output must equal the 16-bit text converted. Non-finite numbers must
+// make both outputs throw instead.
 
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONSerializer.h"
@@ -82,10 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } catch (const CJSONSerializerException&) {
         if (finite)
             std::abort(); // a writable value was refused
-        return 0;
+        try {
+            CJSONSerializer().serializeObjectAsUtf8(value);
+        } catch (const CJSONSerializerException&) {
+            return 0;
+        }
+        std::abort(); // the UTF-8 output wrote what the text output refused
     }
     if (!finite)
         std::abort(); // a non-finite number was written
+    // The direct UTF-8 output must give exactly the converted text's bytes.
+    if (CJSONSerializer().serializeObjectAsUtf8(value) != written)
+        std::abort();
     auto back = CJSONDeserializer().deserialize(core::Data::fromString(written));
     if (!back || !(*back == value))
         std::abort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/geometry/Geometry.h"
+#include "platform/geometry/ProjectiveTransform.h"
 
 #include <array>
 #include <optional>
@@ -24,6 +25,8 @@ public:
     // Turns `angle` radians about the axis (x, y, z); a zero axis gives the identity. About +z, a
     // positive angle turns +x towards +y: clockwise on a y-down screen.
     static Transform3D makeRotation(double angle, double x, double y, double z);
+    // The 2-D transform acting in the z = 0 plane. Markup gives a layer's "transform" either as
+    // sixteen values or as an affine transform of six; the latter comes in through this.
     static Transform3D makeAffine(const gfx::AffineTransform& t);
 
     // first applied, then second.
@@ -42,6 +45,12 @@ public:
     bool isAffine() const;
     // The 2-D part (m11 m12 m21 m22 m41 m42); exact when isAffine().
     gfx::AffineTransform toAffine() const;
+
+    // How the z = 0 plane (where a layer's content lies) is mapped onto the screen: x, y and the
+    // depth w of each point, perspective included. Affine unless m14, m24 or m44 say otherwise.
+    gfx::ProjectiveTransform planeMap() const {
+        return gfx::ProjectiveTransform({m11(), m12(), m14(), m21(), m22(), m24(), m41(), m42(), m44()});
+    }
 
     // Maps a point of the z = 0 plane, dividing by w for perspective.
     gfx::Point apply(gfx::Point p) const;

@@ -62,13 +62,20 @@ gfx::Font Label::fontForDrawing() const {
     if (!m_adjustsFontSizeToFitWidth || m_numberOfLines != 1 || m_text.empty())
         return m_font;
     const double width = bounds().width;
-    const double minimum = std::max(1.0, std::ceil(m_minimumFontSize));
-    gfx::Font font = m_font;
-    for (double size = m_font.pointSize(); font.measure(m_text).width > width && size > minimum;) {
-        size = std::max(minimum, size - 1);
-        font = m_font.withSize(size);
+    auto fits = [&](double size) { return m_font.withSize(size).measure(m_text).width <= width; };
+    // The largest whole size from the minimum up to the font's own that fits (a search, since a
+    // huge font would take a long walk down one point at a time).
+    double low = std::min(std::max(1.0, std::ceil(m_minimumFontSize)), m_font.pointSize());
+    double high = m_font.pointSize();
+    if (fits(high))
+        return m_font;
+    if (!fits(low))
+        return m_font.withSize(low);
+    while (high - low > 1) {
+        const double middle = std::floor((low + high) / 2);
+        (fits(middle) ? low : high) = middle;
     }
-    return font;
+    return m_font.withSize(low);
 }
 
 gfx::Size Label::sizeThatFits(gfx::Size size) const {

@@ -4,6 +4,7 @@
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace ui {
@@ -63,7 +64,11 @@ void PageControl::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
     const double width = sizeForNumberOfPages(m_numberOfPages).width;
     const double left = b.x + (b.width - width) / 2;
     const double top = b.y + (b.height - kDotDiameter) / 2;
-    for (int page = 0; page < m_numberOfPages; ++page) {
+    // Only the dots inside the bounds: a count from a document may be huge.
+    const double pitch = kDotDiameter + kDotSpacing;
+    const int first = int(std::clamp(std::floor((b.x - left) / pitch), 0.0, double(m_numberOfPages - 1)));
+    const int last = int(std::clamp(std::ceil((b.maxX() - left) / pitch), 0.0, double(m_numberOfPages - 1)));
+    for (int page = first; page <= last; ++page) {
         context.setFillColor(gfx::Color::gray(1, page == m_currentPage ? 1 : kOtherDotAlpha));
         context.beginPath();
         const gfx::Point centre(left + page * (kDotDiameter + kDotSpacing) + kDotDiameter / 2,

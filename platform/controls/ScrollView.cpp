@@ -41,6 +41,12 @@ double dragOffset(double raw, double minimum, double maximum, double dimension, 
 double now() {
     return core::RunLoop::main().now();
 }
+
+// The finger in the superview's coordinates, which do not move as the content scrolls.
+gfx::Point fingerLocation(const Touch& touch, const View& view) {
+    auto superview = view.superview();
+    return touch.locationInView(superview.get());
+}
 } // namespace
 
 std::shared_ptr<ScrollView> ScrollView::create(const gfx::Rect& frame) {
@@ -59,11 +65,15 @@ ScrollView::~ScrollView() {
 }
 
 void ScrollView::setContentSize(gfx::Size size) {
-    m_contentSize = size;
+    // Not a number, infinite or negative: no content that way.
+    auto valid = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
+    m_contentSize = {valid(size.width), valid(size.height)};
     updateIndicators();
 }
 
 void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
+        return;
     stopMotion();
     if (!animated || offset == contentOffset()) {
         applyOffset(offset);
@@ -113,12 +123,6 @@ void ScrollView::applyOffset(gfx::Point offset) {
     updateIndicators();
     if (auto delegate = m_delegate.lock())
         delegate->scrollViewDidScroll(*this);
-}
-
-// The finger in the superview's coordinates, which do not move as the content scrolls.
-static gfx::Point fingerLocation(const Touch& touch, const View& view) {
-    auto superview = view.superview();
-    return touch.locationInView(superview.get());
 }
 
 bool ScrollView::shouldDelayTouch(const Touch& /*touch*/, View& target) {

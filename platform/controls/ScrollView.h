@@ -53,10 +53,11 @@ public:
     std::string className() const override { return "ScrollView"; }
 
     gfx::Size contentSize() const noexcept { return m_contentSize; }
+    // A component that is not finite and positive counts as 0.
     void setContentSize(gfx::Size size);
     gfx::Point contentOffset() const { return bounds().origin(); }
     // Stops any motion. Animated: moves there in kAnimationDuration, telling the delegate at
-    // each step and at the end.
+    // each step and at the end. An offset that is not finite is ignored.
     void setContentOffset(gfx::Point offset, bool animated = false);
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }

@@ -2,6 +2,7 @@
 
 #include "platform/geometry/Color.h"
 #include "platform/geometry/Geometry.h"
+#include "platform/geometry/ProjectiveTransform.h"
 #include "platform/graphics/Gradient.h"
 
 #include <vector>
@@ -111,6 +112,10 @@ public:
     // that flip the context first (translate by (0, y + h), scale by (1, -1), translate by
     // (0, -y)) therefore show it upright on screen; in an unflipped context it is upside down.
     void drawImageBottomUp(const Image& image, const Rect& rect);
+    // The image scaled to fill rect, then carried through a perspective map (user space to user
+    // space); what lies at or behind the viewer is left out. Sampled bilinearly, pixel by pixel,
+    // so neighbouring parts join without seams.
+    void drawImage(const Image& image, const Rect& rect, const ProjectiveTransform& map);
 
 private:
     friend class Font;

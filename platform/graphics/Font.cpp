@@ -345,6 +345,7 @@ Size FontFace::measureCached(std::string_view text, Size box, LineBreak mode, in
 std::optional<Font> Font::named(std::string_view name, double size) {
     if (!std::isfinite(size) || size <= 0)
         return std::nullopt;
+    size = std::min(size, kMaximumSize);
     for (const FaceName& face : kFaces) {
         if (face.name == name) {
             // Faces are shared per name and size: a view that asks for its font on every draw

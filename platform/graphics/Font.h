@@ -35,7 +35,8 @@ enum class TextAlignment { Left, Center, Right };
 // size is exactly what is drawn. Sizes are rounded up to whole points. Main thread only.
 class Font {
 public:
-    // nullopt for an unknown name or a size that is not positive and finite.
+    // nullopt for an unknown name or a size that is not positive and finite; sizes above
+    // kMaximumSize are taken as kMaximumSize.
     static std::optional<Font> named(std::string_view name, double size);
     static Font systemFont(double size);
     // The named face, or the system font for a name not known here (a size that is not positive
@@ -45,6 +46,10 @@ public:
     // The phone's standard sizes: labels and the system font.
     static constexpr double kLabelFontSize = 17.0;
     static constexpr double kSystemFontSize = 14.0;
+    // Larger sizes are taken as this one (four screens tall). Past a few thousand points
+    // FreeType's fixed-point scaling goes wrong, and far past it a face fails and stays broken,
+    // at every size, for the rest of the process.
+    static constexpr double kMaximumSize = 2000.0;
 
     const std::string& name() const;
     double pointSize() const;

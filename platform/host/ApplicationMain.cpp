@@ -10,6 +10,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/host/Options.h"
 #include "platform/host/ScenarioRunner.h"
+#include "platform/host/URLPresenter.h"
 #include "platform/host/WindowHost.h"
 #include "platform/interface/InterfaceLoader.h"
 #include "platform/ui/Application.h"
@@ -106,6 +107,7 @@ int ApplicationMain(int argc, char** argv,
         return 2;
     }
     ui::Compositor::shared().setScale(options.headless ? 1 : options.scale);
+    URLPresenter::install(options.openUrls);
 
     // The main interface file creates the delegate, the window and the first controller.
     std::string nib = options.interface.value_or("");

@@ -63,6 +63,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
     };
     std::map<std::string, bool*> flags{{"--headless", &o.headless},
                                        {"--virtual-time", &o.virtualTime},
+                                       {"--open-urls", &o.openUrls},
                                        {"--help", &o.help},
                                        {"-h", &o.help},
                                        {"--version", &o.version}};
@@ -103,6 +104,10 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         error = "--headless needs a scenario to run: add --script FILE";
         return std::nullopt;
     }
+    if (o.headless && o.openUrls) {
+        error = "--open-urls needs the window: it hands URLs to the desktop, which a headless run has not";
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -116,6 +121,8 @@ Options:
   --script FILE         run a scenario file (tap, wait, advance, screenshot, ...)
   --audio-capture FILE  write everything played into a WAV file
   --virtual-time        the clock moves only when a scenario says "advance"
+  --open-urls           also hand web and mail URLs the application opens to the
+                        desktop's default browser or mail program (window only)
   --container DIR       the app container (Documents, Library/Caches); default under
                         the XDG data directory, or $PELMO_CONTAINER
   --scale 1|2           window scale (2 for a sharp picture)

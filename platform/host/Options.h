@@ -12,6 +12,8 @@ struct Options {
     std::optional<std::string> script;
     std::optional<std::string> audioCapture;
     bool virtualTime = false;
+    // Web and mail URLs the application hands over also go to the desktop (window front end).
+    bool openUrls = false;
     std::optional<std::string> container;
     double scale = 1;
     std::optional<std::string> adServer;

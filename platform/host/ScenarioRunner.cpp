@@ -1,5 +1,7 @@
 #include "platform/host/ScenarioRunner.h"
 
+#include "platform/controls/AlertView.h"
+#include "platform/controls/Button.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
@@ -9,6 +11,7 @@
 #include "platform/host/ViewDump.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Window.h"
 
 #include <charconv>
 #include <cstdio>
@@ -54,8 +57,52 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
-const std::vector<std::string> kCommands{"wait",       "advance",    "tap",        "down",  "move", "up",
-                                         "type",       "screenshot", "dump-views", "expect-log", "quit"};
+const std::vector<std::string> kCommands{"wait",       "advance",    "tap",        "down",       "move",
+                                         "up",         "type",       "open-url",   "show-alert", "tap-alert",
+                                         "screenshot", "dump-views", "expect-log", "quit"};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        auto end = text.find(separator, start);
+        parts.push_back(trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+class LoggingAlertDelegate : public ui::AlertViewDelegate {
+public:
+    void alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override {
+        core::Log::write("Alert button " + std::to_string(buttonIndex) + " (" +
+                         alertView.buttonTitleAtIndex(buttonIndex) + ") tapped.");
+    }
+};
+
+// The button of the topmost alert that the argument names, by index or title.
+std::shared_ptr<ui::Button> alertButton(const std::string& argument, std::string& error) {
+    auto alerts = ui::AlertView::visibleAlerts();
+    if (alerts.empty()) {
+        error = "no alert is shown";
+        return nullptr;
+    }
+    const auto& alert = alerts.back();
+    int index = -1;
+    auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), index);
+    const bool isIndex = ec == std::errc() && end == argument.data() + argument.size();
+    std::string titles;
+    for (int i = 0; i < alert->numberOfButtons(); ++i) {
+        if (!isIndex && alert->buttonTitleAtIndex(i) == argument)
+            index = i;
+        titles += (i ? ", " : "") + std::to_string(i) + " " + alert->buttonTitleAtIndex(i);
+    }
+    if (auto button = alert->buttonAtIndex(index))
+        return button;
+    error = "the alert \"" + alert->title() + "\" has no button '" + argument + "' (it has: " + titles + ")";
+    return nullptr;
+}
 
 } // namespace
 
@@ -148,6 +195,42 @@ bool ScenarioRunner::execute(const Command& command, std::string& error) {
     }
     if (command.name == "type") {
         app.typeText(unescape(arg));
+        return true;
+    }
+    if (command.name == "open-url") {
+        // Refused URLs are not a failure of the command: the log says what happened.
+        app.openURL(arg);
+        return true;
+    }
+    if (command.name == "show-alert") {
+        auto parts = split(arg, '|');
+        if (parts[0].empty()) {
+            error = "needs TITLE|MESSAGE|CANCEL|OTHER...";
+            return false;
+        }
+        parts.resize(std::max<std::size_t>(parts.size(), 3));
+        if (parts[2].empty() && parts.size() == 3) {
+            error = "an alert needs a button to be dismissed with";
+            return false;
+        }
+        if (!m_alertDelegate)
+            m_alertDelegate = std::make_shared<LoggingAlertDelegate>();
+        std::optional<std::string> cancel;
+        if (!parts[2].empty())
+            cancel = parts[2];
+        ui::AlertView::create(parts[0], parts[1], m_alertDelegate, cancel, {parts.begin() + 3, parts.end()})
+            ->show();
+        return true;
+    }
+    if (command.name == "tap-alert") {
+        auto button = alertButton(arg, error);
+        if (!button)
+            return false;
+        gfx::Rect r = button->convertRectToView(button->bounds(), nullptr);
+        gfx::Point p = button->window()->convertPointToScreen({r.midX(), r.midY()});
+        app.touchDown(p);
+        settle();
+        app.touchUp(p);
         return true;
     }
     if (command.name == "screenshot" || command.name == "dump-views") {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace ui {
+class AlertViewDelegate;
+}
 
 namespace host {
 
@@ -11,6 +16,12 @@ namespace host {
 //   tap X Y                 touch down and up at a screen point
 //   down X Y | move X Y | up X Y
 //   type TEXT               type into the focused field (\n, \b and \\ escapes)
+//   open-url URL            hand a URL to the system, as the application's own openURL does
+//   show-alert TITLE|MESSAGE|CANCEL|OTHER...
+//                           show a system alert (an empty CANCEL: none); a tapped button is
+//                           logged as "Alert button N (TITLE) tapped."
+//   tap-alert INDEX|TITLE   tap a button of the topmost alert, by index (0 is the first added,
+//                           the cancel button of a system alert) or by its title
 //   screenshot FILE         PNG of the whole screen
 //   dump-views FILE         JSON tree of every window and view
 //   expect-log REGEX SECONDS  fail unless a log line matches within the time (real seconds)
@@ -37,6 +48,8 @@ private:
 
     std::vector<Command> m_commands;
     std::size_t m_logCursor = 0;
+    // Logs the buttons tapped on alerts the scenario showed.
+    std::shared_ptr<ui::AlertViewDelegate> m_alertDelegate;
 };
 
 } // namespace host

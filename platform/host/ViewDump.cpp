@@ -48,7 +48,7 @@ std::string ViewDump::dumpAllWindows() {
         {core::String(u"windows"), core::Value(std::move(windows))},
         {core::String(u"statusBarHidden"), core::Value::boolean(ui::Application::shared().isStatusBarHidden())},
     }));
-    return CJSONSerializer::serializer()->serializeObject(root).utf8();
+    return CJSONSerializer::serializer()->serializeObjectAsUtf8(root);
 }
 
 } // namespace host

@@ -132,15 +132,6 @@ int WindowHost::run(const Options& options) {
         if (state.area)
             state.gtk->widget_queue_draw(state.area);
     });
-    ui::Application::shared().setURLOpener([](const std::string& url) {
-        GError* error = nullptr;
-        gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
-        gboolean ok =
-            g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
-        if (error)
-            g_error_free(error);
-        return ok == TRUE;
-    });
 
     gtk->widget_show_all(window);
     gtk->widget_grab_focus(state.area);

@@ -5,6 +5,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/URLHandOff.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) { m_keyWindow = window; }
 
 void Application::windowBecameVisible(const std::shared_ptr<Window>& window) {
-    removeWindow(window.get());
+    forgetWindow(window.get());
     m_windows.push_back(window);
     Compositor::shared().invalidateAll();
 }
@@ -45,6 +46,22 @@ void Application::windowBecameVisible(const std::shared_ptr<Window>& window) {
 void Application::windowLevelChanged() { Compositor::shared().invalidateAll(); }
 
 void Application::removeWindow(const Window* window) {
+    const bool wasKey = m_keyWindow.lock().get() == window;
+    forgetWindow(window);
+    if (!wasKey)
+        return;
+    // The key passes to the topmost window left that takes input, as when an alert goes.
+    m_keyWindow.reset();
+    auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->isUserInteractionEnabled()) {
+            m_keyWindow = *it;
+            break;
+        }
+    }
+}
+
+void Application::forgetWindow(const Window* window) {
     std::erase_if(m_windows, [window](const std::weak_ptr<Window>& weak) {
         auto w = weak.lock();
         return !w || w.get() == window;
@@ -66,10 +83,14 @@ gfx::Rect Application::statusBarFrame() const {
 }
 
 bool Application::openURL(const std::string& url) {
+    const URLHandOff handOff = URLHandOff::decide(url);
+    core::Log::write(handOff.logLine());
+    if (handOff.isRefused())
+        return false;
     m_openedURLs.push_back(url);
-    core::Log::write("Opening URL " + url + " outside the application.");
-    if (m_urlOpener)
-        return m_urlOpener(url);
+    // A copy: the presenter may replace itself while it runs.
+    if (auto presenter = m_urlPresenter)
+        presenter(handOff);
     return true;
 }
 
@@ -257,7 +278,7 @@ void Application::reset() {
     m_openedURLs.clear();
     m_statusBarHidden = false;
     m_delegate.reset();
-    m_urlOpener = nullptr;
+    m_urlPresenter = nullptr;
     Compositor::shared().invalidateAll();
 }
 

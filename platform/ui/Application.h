@@ -14,6 +14,7 @@ namespace ui {
 class Window;
 class Touch;
 class View;
+class URLHandOff;
 
 // What the application tells its delegate.
 class ApplicationDelegate {
@@ -38,6 +39,8 @@ public:
     // Called by windows as they are shown, hidden or change level.
     void windowBecameVisible(const std::shared_ptr<Window>& window);
     void windowLevelChanged();
+    // A window that goes away; when it was the key window, the topmost window left that takes
+    // input becomes key.
     void removeWindow(const Window* window);
 
     bool isStatusBarHidden() const noexcept { return m_statusBarHidden; }
@@ -45,11 +48,15 @@ public:
     // The status bar's frame on screen; empty when hidden.
     gfx::Rect statusBarFrame() const;
 
-    // Hands a URL to the system. The window front end passes it to xdg-open; headless runs
-    // only record it.
+    // Hands a URL to another application, as the phone does. Every call writes one log line
+    // naming the URL. URLs no application here takes (local files, scripts, unknown schemes) are
+    // refused: answers false. Others are recorded and passed to the presenter, which shows the
+    // user what happened (the front ends install one); answers true.
     bool openURL(const std::string& url);
+    // The URLs handed over (not those refused), oldest first.
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
-    void setURLOpener(std::function<bool(const std::string&)> opener) { m_urlOpener = std::move(opener); }
+    using URLPresenter = std::function<void(const URLHandOff&)>;
+    void setURLPresenter(URLPresenter presenter) { m_urlPresenter = std::move(presenter); }
 
     // Touch input from a front end, in screen coordinates. One finger at a time.
     void touchDown(gfx::Point screenPoint);
@@ -75,6 +82,7 @@ public:
 private:
     Application() = default;
     std::shared_ptr<Window> windowAt(gfx::Point screenPoint) const;
+    void forgetWindow(const Window* window);
     void deliver(Touch::Phase phase);
     // The nearest ancestor of the touch's view that takes it over on this move, if any.
     std::shared_ptr<View> ancestorTakingOver(const std::shared_ptr<Touch>& touch) const;
@@ -84,7 +92,7 @@ private:
     std::weak_ptr<Window> m_keyWindow;
     bool m_statusBarHidden = false;
     std::vector<std::string> m_openedURLs;
-    std::function<bool(const std::string&)> m_urlOpener;
+    URLPresenter m_urlPresenter;
     std::shared_ptr<Touch> m_touch;
     std::shared_ptr<View> m_touchView;
     int m_tapCount = 0;

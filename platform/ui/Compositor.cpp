@@ -12,6 +12,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -59,17 +60,26 @@ gfx::Rect Compositor::screenExtent(const View& view) {
     auto win = view.window();
     if (!win || view.isHidden())
         return {};
+    // A perspective reaches further than the transform's 2-D part says (the near edge grows).
+    auto toSuperview = [](const View& v, const gfx::Rect& r) {
+        const anim::LayerState& model = v.layer().model();
+        const gfx::ProjectiveTransform plane = model.transform.planeMap();
+        return plane.isAffine() ? v.transformToSuperview().apply(r)
+                                : boundsToSuperview(model, plane).apply(r);
+    };
     // The view and everything drawn under it (subviews may reach outside unless clipped).
     std::function<gfx::Rect(const View&)> extent = [&](const View& v) {
         gfx::Rect r = v.bounds();
         if (!v.m_clipsToBounds) {
             for (auto& child : v.m_subviews)
                 if (!child->isHidden())
-                    r = r.unionWith(child->transformToSuperview().apply(extent(*child)));
+                    r = r.unionWith(toSuperview(*child, extent(*child)));
         }
         return r;
     };
-    gfx::Rect inWindow = view.convertRectToView(extent(view), nullptr);
+    auto superview = view.superview();
+    gfx::Rect inWindow =
+        superview ? superview->convertRectToView(toSuperview(view, extent(view)), nullptr) : extent(view);
     return win->transformToSuperview().apply(inWindow).inset(-1, -1);
 }
 
@@ -196,30 +206,38 @@ void Compositor::drawView(gfx::Context& context, View& view, double time, Values
                                        : view.layer().model();
     if (state.hidden || state.opacity <= 0)
         return;
-    cairo_t* cr = context.cairo();
+    const gfx::ProjectiveTransform plane = state.transform.planeMap();
+    if (!plane.isAffine()) {
+        drawProjected(context, view, state, plane, time, values);
+        return;
+    }
     context.saveState();
     context.translate(state.position.x, state.position.y);
     if (!state.transform.isIdentity())
-        context.concat(state.transform.toAffine());
+        context.concat(plane.toAffine());
     const gfx::Rect& b = state.bounds;
     context.translate(-(b.x + state.anchorPoint.x * b.width), -(b.y + state.anchorPoint.y * b.height));
 
     // Skip what lies wholly outside the area being repainted.
     double x1, y1, x2, y2;
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_clip_extents(context.cairo(), &x1, &y1, &x2, &y2);
     gfx::Rect visible(x1, y1, x2 - x1, y2 - y1);
-    bool clips = view.clipsToBounds();
-    if (clips && !visible.intersects(b)) {
+    if (view.clipsToBounds() && !visible.intersects(b)) {
         context.restoreState();
         return;
     }
-
-    if (const View::TransitionState* transition = view.transitionState()) {
+    if (const View::TransitionState* transition = view.transitionState())
         drawTransition(context, *transition, b, time);
-        context.restoreState();
-        return;
-    }
+    else
+        drawContents(context, view, state, visible, time, values);
+    context.restoreState();
+}
 
+void Compositor::drawContents(gfx::Context& context, View& view, const anim::LayerState& state,
+                              const gfx::Rect& visible, double time, Values values) {
+    cairo_t* cr = context.cairo();
+    const gfx::Rect& b = state.bounds;
+    context.saveState();
     bool group = state.opacity < 1;
     if (group)
         cairo_push_group(cr);
@@ -232,7 +250,7 @@ void Compositor::drawView(gfx::Context& context, View& view, double time, Values
         if (view.m_backingStore)
             context.drawImage(*view.m_backingStore, gfx::Rect(b.origin(), view.m_backingStore->size()));
     }
-    if (clips)
+    if (view.clipsToBounds())
         context.clipToRect(b);
     // Subviews may be added or removed by nothing during drawing, but keep them alive anyway.
     auto subviews = view.subviews();
@@ -245,6 +263,55 @@ void Compositor::drawView(gfx::Context& context, View& view, double time, Values
     context.restoreState();
 }
 
+gfx::ProjectiveTransform Compositor::boundsToSuperview(const anim::LayerState& state,
+                                                       const gfx::ProjectiveTransform& plane) {
+    const gfx::Rect& b = state.bounds;
+    const gfx::ProjectiveTransform toAnchor(gfx::AffineTransform::makeTranslation(
+        -(b.x + state.anchorPoint.x * b.width), -(b.y + state.anchorPoint.y * b.height)));
+    const gfx::ProjectiveTransform toPosition(
+        gfx::AffineTransform::makeTranslation(state.position.x, state.position.y));
+    return gfx::ProjectiveTransform::concat(gfx::ProjectiveTransform::concat(toAnchor, plane), toPosition);
+}
+
+void Compositor::drawProjected(gfx::Context& context, View& view, const anim::LayerState& state,
+                               const gfx::ProjectiveTransform& plane, double time, Values values) {
+    const gfx::Rect& b = state.bounds;
+    if (b.isEmpty())
+        return;
+    const gfx::ProjectiveTransform map = boundsToSuperview(state, plane);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(context.cairo(), &x1, &y1, &x2, &y2);
+    if (!map.apply(b).intersects({x1, y1, x2 - x1, y2 - y1}))
+        return;
+
+    // The view and its subviews are flattened into a picture of its bounds at the resolution of
+    // the screen, which then goes through the perspective.
+    const gfx::AffineTransform ctm = context.ctm();
+    double scale = std::sqrt(std::fabs(ctm.determinant()));
+    const double largest = std::max(std::fabs(b.width), std::fabs(b.height));
+    scale = std::min({scale, 4.0, gfx::Image::kMaxDimension / largest});
+    if (!(scale > 0))
+        return;
+    auto picture = gfx::Image::create(b.size(), scale);
+    if (!picture)
+        return;
+    {
+        gfx::Context offscreen(*picture);
+        offscreen.translate(-b.x, -b.y);
+        if (const View::TransitionState* transition = view.transitionState()) {
+            drawTransition(offscreen, *transition, b, time);
+        } else {
+            anim::LayerState opaque = state;
+            opaque.opacity = 1; // applied when the picture is drawn
+            drawContents(offscreen, view, opaque, b, time, values);
+        }
+    }
+    context.saveState();
+    context.setAlpha(state.opacity);
+    context.drawImage(*picture, b, map);
+    context.restoreState();
+}
+
 void Compositor::drawTransition(gfx::Context& context, const View::TransitionState& transition,
                                 const gfx::Rect& bounds, double time) {
     double progress = transition.duration > 0 ? (time - transition.start) / transition.duration : 1;
@@ -252,13 +319,20 @@ void Compositor::drawTransition(gfx::Context& context, const View::TransitionSta
     const auto& image = frame.showNew ? transition.to : transition.from;
     if (!image)
         return;
-    // The turn about the vertical centre line; the perspective is left out of the flat picture.
-    context.saveState();
-    context.translate(bounds.midX(), bounds.midY());
-    context.concat(frame.transform.toAffine());
-    context.translate(-bounds.midX(), -bounds.midY());
-    context.drawImage(*image, bounds);
-    context.restoreState();
+    // The card turns about its vertical centre line, in perspective.
+    const gfx::ProjectiveTransform map = gfx::ProjectiveTransform::concat(
+        gfx::ProjectiveTransform::concat(
+            gfx::ProjectiveTransform(gfx::AffineTransform::makeTranslation(-bounds.midX(), -bounds.midY())),
+            frame.transform.planeMap()),
+        gfx::ProjectiveTransform(gfx::AffineTransform::makeTranslation(bounds.midX(), bounds.midY())));
+    if (map.isAffine()) {
+        context.saveState();
+        context.concat(map.toAffine());
+        context.drawImage(*image, bounds);
+        context.restoreState();
+    } else {
+        context.drawImage(*image, bounds, map);
+    }
 }
 
 std::shared_ptr<gfx::Image> Compositor::renderView(View& view, double scale, Values values) {

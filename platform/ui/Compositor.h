@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/geometry/Geometry.h"
+#include "platform/geometry/ProjectiveTransform.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
 
@@ -11,6 +12,10 @@
 
 namespace gfx {
 class Context;
+}
+
+namespace anim {
+struct LayerState;
 }
 
 namespace ui {
@@ -71,6 +76,16 @@ private:
     void drawStatusBar(gfx::Context& context);
     void drawTransition(gfx::Context& context, const View::TransitionState& transition, const gfx::Rect& bounds,
                         double time);
+    // A view's background, drawing and subviews in its bounds space (opacity included), leaving
+    // out what does not reach `visible`.
+    void drawContents(gfx::Context& context, View& view, const anim::LayerState& state,
+                      const gfx::Rect& visible, double time, Values values);
+    // A view whose transform has perspective: flattened into a picture, then drawn through it.
+    void drawProjected(gfx::Context& context, View& view, const anim::LayerState& state,
+                       const gfx::ProjectiveTransform& plane, double time, Values values);
+    // From a layer's bounds space to its superview's, given how its transform maps its plane.
+    static gfx::ProjectiveTransform boundsToSuperview(const anim::LayerState& state,
+                                                      const gfx::ProjectiveTransform& plane);
 
     double m_scale = 1;
     gfx::Rect m_damage;

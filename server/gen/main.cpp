@@ -313,6 +313,12 @@ int main(int argc, char** argv) {
     icon(root / "pictures/search-tile.png", picture, blue, magnifier);
     icon(root / "pictures/flex-logo.png", 36, orange, speaker);
     icon(root / "pictures/contact-logo.png", 64, slate, speaker);
+    // Markup ads: the carousel's pages, the keyframe ad's travelling note, the play button.
+    icon(root / "pictures/flex-page-sounds.png", 40, orange, speaker);
+    icon(root / "pictures/flex-page-music.png", 40, pink, musicNote);
+    icon(root / "pictures/flex-page-stars.png", 40, teal, star);
+    icon(root / "pictures/flex-note.png", 30, purple, musicNote);
+    icon(root / "pictures/flex-play.png", 32, red, play);
     banner(root / "pictures/banner-pelmo.png");
     return 0;
 }

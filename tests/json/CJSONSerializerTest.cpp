@@ -8,8 +8,11 @@
 
 namespace {
 
+// Writes through both outputs, which must agree byte for byte, and answers the UTF-8 bytes.
 std::string serialize(const core::Value& value) {
-    return CJSONSerializer().serializeObject(value).utf8();
+    const std::string direct = CJSONSerializer().serializeObjectAsUtf8(value);
+    EXPECT_EQ(direct, CJSONSerializer().serializeObject(value).utf8());
+    return direct;
 }
 
 core::Value text(std::u16string_view units) {
@@ -67,6 +70,46 @@ TEST(CJSONSerializer, EveryWrittenNumberReadsBackExactly) {
     }
 }
 
+// Each character that leaves the plain ASCII run, at every place in texts long and short enough to
+// be written eight code units at a time or one by one, reads back as it was.
+TEST(CJSONSerializer, EveryCharacterAtEveryPlaceReadsBack) {
+    const std::u16string specials[] = {u"\\",
+                                       u"\"",
+                                       u"/",
+                                       u"\n",
+                                       std::u16string(1, u'\0'),
+                                       u"\u0001",
+                                       u"\u001f",
+                                       u" ",
+                                       u"\u007f",
+                                       u"\u0080",
+                                       u"\u00e9",
+                                       u"\u0100",
+                                       u"\u07ff",
+                                       u"\u0800",
+                                       u"\u7fff",
+                                       u"\u8000",
+                                       u"\uffff",
+                                       u"\U0001D11E",
+                                       std::u16string(1, char16_t(0xD800)),
+                                       std::u16string(1, char16_t(0xDFFF)),
+                                       std::u16string{char16_t(0xDC00), char16_t(0xD800)}};
+    for (std::size_t length : {1u, 7u, 8u, 9u, 17u, 40u}) {
+        for (const auto& special : specials) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::u16string units(length, u'a');
+                units.insert(at, special);
+                const core::Value value(
+                    core::Dictionary::fromPairs({{core::String(units), core::Value(core::String(units))}}));
+                const std::string written = serialize(value);
+                auto back = CJSONDeserializer().deserialize(core::Data::fromString(written));
+                ASSERT_TRUE(back) << written;
+                EXPECT_TRUE(*back == value) << written;
+            }
+        }
+    }
+}
+
 TEST(CJSONSerializer, TypedOperations) {
     CJSONSerializer serializer;
     EXPECT_EQ(serializer.serializeNull().view(), u"null");
@@ -76,6 +119,8 @@ TEST(CJSONSerializer, TypedOperations) {
     EXPECT_EQ(serializer.serializeArray({core::Value(1), core::Value::null()}).view(), u"[1,null]");
     EXPECT_EQ(serializer.serializeDictionary(core::Dictionary{{"k", core::Value(1)}}).view(), u"{\"k\":1}");
     EXPECT_EQ(serializer.serializeData(core::Data::fromString("caf\xC3\xA9\n")).view(), u"\"caf\u00e9\\n\"");
+    EXPECT_EQ(serializer.serializeDictionaryAsUtf8(core::Dictionary{{"k\xC3\xA9", core::Value(1)}}),
+              "{\"k\xC3\xA9\":1}");
 }
 
 TEST(CJSONSerializer, FailuresThrowWithTheirMessage) {

@@ -95,9 +95,12 @@ TEST(Conformance, EveryFileOfTheSuite) {
         // Written back and read again, the value is the same. Infinities have no JSON form.
         if (holdsNonFiniteNumber(*value)) {
             EXPECT_THROW(CJSONSerializer().serializeObject(*value), CJSONSerializerException);
+            EXPECT_THROW(CJSONSerializer().serializeObjectAsUtf8(*value), CJSONSerializerException);
             continue;
         }
         const std::string written = CJSONSerializer().serializeObject(*value).utf8();
+        // The direct UTF-8 output gives the same bytes as the 16-bit text converted.
+        EXPECT_EQ(CJSONSerializer().serializeObjectAsUtf8(*value), written);
         auto back = CJSONDeserializer().deserialize(core::Data::fromString(written));
         ASSERT_TRUE(back) << written;
         EXPECT_EQ(json::canonicalForm(*back), json::canonicalForm(*value));

@@ -262,3 +262,36 @@ TEST_F(BrokenCatalogTest, RefusesWithTheFileAndTheFault) {
                   .find("no such catalog folder"),
               std::string::npos);
 }
+
+TEST_F(BrokenCatalogTest, RefusesAMarkupAdThatWouldFailToLoad) {
+    auto ad = [](const std::string& markup) {
+        return R"({"kind":"markup","answer":{"6":"url","jsonp_url":"u","markup":)" + markup +
+               R"(},"click":{}})";
+    };
+    std::filesystem::create_directories(m_root / "static/iphone");
+    write("static/iphone/logo.png", "not really a picture, but there");
+    struct Case {
+        std::string markup;
+        std::string error; // empty: the ad loads
+    } cases[] = {
+        {R"({"$": [], "v": []})", "failure $: the asset table is not a dictionary"},
+        {R"({"$": {"logo": {"u": "{base}/static/iphone/missing.png"}}})", "failure $.logo"},
+        {R"({"$": {"logo": {"u": "{base}/static/../ads/ad.json"}}})", "failure $.logo"},
+        {R"({"$": {"logo": {"u": "http://elsewhere.invalid/logo.png"}}})", "failure $.logo"},
+        // Entries the client does not download, and a picture that does not decode, only lose
+        // their elements.
+        {R"({"$": {"logo": {"u": "{base}/static/iphone/logo.png"}, "odd": 1, "bare": {}},
+             "v": [{"t": "i", "$": "logo"}]})",
+         ""},
+    };
+    for (const auto& c : cases) {
+        write("ads/ad.json", ad(c.markup));
+        const std::string error = loadError();
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "") << c.markup;
+        } else {
+            EXPECT_NE(error.find("would fail to load (" + c.error), std::string::npos)
+                << c.markup << " -> " << error;
+        }
+    }
+}

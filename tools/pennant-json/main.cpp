@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        std::cout << CJSONSerializer().serializeObject(*value).utf8() << '\n';
+        std::cout << CJSONSerializer().serializeObjectAsUtf8(*value) << '\n';
     } catch (const CJSONSerializerException& e) {
         std::cerr << "pennant-json: " << e.what() << '\n';
         return 1;

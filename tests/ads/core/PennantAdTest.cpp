@@ -7,6 +7,7 @@
 #include "ads/core/PennantImageCache.h"
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
+#include "ads/core/PennantMarkupAd.h"
 #include "ads/core/PennantServerNotice.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
@@ -268,7 +269,9 @@ TEST_F(PennantAdTest, AnswerKindsAndTheirPictures) {
     EXPECT_EQ(search->text(), "Find");
 }
 
-struct FakeFlexAd {
+struct FakeFlexAd : PennantMarkupAd {
+    explicit FakeFlexAd(core::Dictionary m) : markup(std::move(m)) {}
+    std::shared_ptr<PennantAdView> containerAdView() const override { return nullptr; }
     core::Dictionary markup;
 };
 
@@ -284,7 +287,8 @@ TEST_F(PennantAdTest, MarkupAnswersGoToTheDecoderAndNeedNoPicture) {
                                                 std::weak_ptr<PennantFlexAdDelegate> delegate,
                                                 std::weak_ptr<PennantDelegate>, gfx::Rect givenFrame) {
         frame = givenFrame;
-        auto flex = std::make_shared<FakeFlexAd>(FakeFlexAd{markup});
+        auto flex = std::make_shared<FakeFlexAd>(markup);
+        // The delegate only tells decoders apart; the fake stands in for the real one.
         auto opaque = std::shared_ptr<PennantFlexAd>(flex, reinterpret_cast<PennantFlexAd*>(flex.get()));
         RunLoop::main().post([delegate, opaque, succeed] {
             if (auto d = delegate.lock()) {
@@ -294,7 +298,7 @@ TEST_F(PennantAdTest, MarkupAnswersGoToTheDecoderAndNeedNoPicture) {
                     d->flexAdDidFailLoadWithError(*opaque, core::Error("kPennantFlexAdErrorDomain", -1));
             }
         });
-        return opaque;
+        return std::static_pointer_cast<PennantMarkupAd>(flex);
     });
     auto ad = load();
     EXPECT_EQ(controller->events.back(), "load");

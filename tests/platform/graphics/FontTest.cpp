@@ -136,6 +136,26 @@ TEST(Font, DrawInRectDrawsTheMeasuredLinesOnly) {
     EXPECT_TRUE(black);
 }
 
+TEST(Font, AHugeSizeIsCappedAndLeavesTheFaceWorking) {
+    const Font normal = *Font::named("Times-Italic", 20);
+    auto inked = [&] {
+        auto image = Image::render(Size(100, 30), 1, [&](Context& c) {
+            c.setFillColor(Color::black());
+            normal.drawInRect(c, "Still here", Rect(0, 0, 100, 30));
+        });
+        return image && !inkedRows(*image).empty();
+    };
+    ASSERT_TRUE(inked());
+
+    // Far past the cap FreeType's scaling fails, and the face would stay broken at every size.
+    const Font huge = *Font::named("Times-Italic", 100000);
+    EXPECT_EQ(huge.pointSize(), Font::kMaximumSize);
+    Image::render(Size(40, 40), 1, [&](Context& c) { huge.drawInRect(c, "Wide", Rect(0, 0, 40, 40)); });
+    EXPECT_TRUE(inked());
+    // Up to the cap, width grows in proportion to the size.
+    EXPECT_NEAR(huge.measure("Wide").width / Font::kMaximumSize, normal.measure("Wide").width / 20, 0.1);
+}
+
 TEST(Font, AlignmentPlacesTheLineWithinTheRect) {
     const Font font = *Font::named("Helvetica", 13);
     const double width = font.measure("Ad").width;

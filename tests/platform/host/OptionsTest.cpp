@@ -64,3 +64,10 @@ TEST(Options, TheHelpNamesOnlyInterfacesThatExist) {
     }
     EXPECT_GE(named, 2);
 }
+
+TEST(Options, OpeningURLsOnTheDesktopNeedsTheWindow) {
+    std::string error;
+    EXPECT_TRUE(parse({"--open-urls"}, error)->openUrls);
+    EXPECT_FALSE(parse({"--headless", "--script", "s.txt", "--open-urls"}, error));
+    EXPECT_NE(error.find("--open-urls"), std::string::npos) << error;
+}

@@ -68,6 +68,13 @@ TEST(Label, ShrinksASingleLineToTheLargestSizeThatFitsButNotBelowTheMinimum) {
     EXPECT_GE(floor->fontForDrawing().pointSize(), 1);
     EXPECT_LE(floor->fontForDrawing().measure(text).width, fullWidth * 0.2);
 
+    // A huge font is brought down in a few steps.
+    auto huge = shrinkingLabel(text, 200);
+    huge->setFont(*gfx::Font::named("Helvetica", 100000));
+    const gfx::Font fitted = huge->fontForDrawing();
+    EXPECT_LE(fitted.measure(text).width, 200);
+    EXPECT_GT(fitted.withSize(fitted.pointSize() + 1).measure(text).width, 200);
+
     // Only single-line labels shrink, and only when asked.
     shrinks->setNumberOfLines(0);
     EXPECT_EQ(shrinks->fontForDrawing().pointSize(), 20);

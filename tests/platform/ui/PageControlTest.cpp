@@ -73,6 +73,15 @@ TEST_F(PageControlTest, DrawsTheCurrentDotOpaqueAndTheOthersFaint) {
     EXPECT_TRUE(colorNear(picture->pixelAt(136, y), gfx::Color::black()));         // a gap
     EXPECT_TRUE(colorNear(picture->pixelAt(200, y), gfx::Color::black()));         // past the last dot
     EXPECT_TRUE(colorNear(picture->pixelAt(144, y + 6), gfx::Color::black()));     // below the dots
+
+    // A count from a document may be absurd: only the dots in view are drawn.
+    dots->setNumberOfPages(1'000'000'000);
+    dots->setCurrentPage(500'000'000);
+    picture = ui::Compositor::shared().renderView(*window);
+    int faint = 0;
+    for (int x = 0; x < 16; ++x)
+        faint += colorNear(picture->pixelAt(x, y), gfx::Color::gray(0.3), 0.03);
+    EXPECT_GT(faint, 0);
 }
 
 TEST_F(PageControlTest, ATapStepsOnePageTowardsItsSideOnlyWhileEnabled) {

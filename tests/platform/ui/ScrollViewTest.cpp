@@ -297,3 +297,17 @@ TEST_F(ScrollViewTest, IndicatorsShowWhileScrollingUnlessSwitchedOff) {
     EXPECT_FALSE(scroll->horizontalScrollIndicator());
     app.touchUp({150, 120});
 }
+
+TEST_F(ScrollViewTest, SizesAndOffsetsThatAreNotNumbersChangeNothing) {
+    scroll->setContentOffset({100, 0});
+    scroll->setContentOffset({NAN, 0});
+    scroll->setContentOffset({0, INFINITY}, true);
+    EXPECT_EQ(scroll->contentOffset(), gfx::Point(100, 0));
+    EXPECT_FALSE(scroll->isDecelerating());
+    scroll->setContentSize({NAN, -5});
+    EXPECT_EQ(scroll->contentSize(), gfx::Size(0, 0));
+    scroll->setContentOffset({0, 0});
+    drag({250, 150}, {50, 150}, 0.05, 5); // nothing to scroll
+    settle();
+    EXPECT_EQ(scroll->contentOffset(), gfx::Point(0, 0));
+}
