@@ -121,10 +121,24 @@ BENCHMARK(BM_BareCairoPango)->UseRealTime()->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        for (const auto& run : runs) {
+            if (run.error_occurred)
+                continue;
+            // With repetitions the median comes as an aggregate, and the repetitions themselves
+            // may not be reported at all.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
                 times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+    // The median of the named benchmark's runs; 0 when it did not run.
+    double medianOf(const std::string& name) const {
+        if (auto found = medians.find(name); found != medians.end())
+            return found->second;
+        auto found = times.find(name);
+        return found == times.end() || found->second.empty() ? 0 : median(found->second);
     }
     static double median(std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -132,6 +146,7 @@ public:
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
     std::map<std::string, std::vector<double>> times;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
@@ -140,10 +155,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("BM_PelmoFirstHeadlessFrame");
-    const auto bare = reporter.times.find("BM_BareCairoPango");
-    if (ours != reporter.times.end() && bare != reporter.times.end()) {
-        const double ratio = RatioReporter::median(ours->second) / RatioReporter::median(bare->second);
+    const double ours = reporter.medianOf("BM_PelmoFirstHeadlessFrame");
+    const double bare = reporter.medianOf("BM_BareCairoPango");
+    if (ours > 0 && bare > 0) {
+        const double ratio = ours / bare;
         std::printf("launch to first headless frame / bare Cairo+Pango: %.2fx (aim: at most %.2fx) %s\n",
                     ratio, kAim, ratio <= kAim ? "met" : "NOT MET");
     }
