@@ -3,9 +3,9 @@
 #include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantURLDownload.h"
 
-std::shared_ptr<PennantClickToCallAlert> PennantClickToCallAlert::create(std::optional<core::Url>,
-                                                                         std::optional<std::string>,
-                                                                         std::shared_ptr<PennantEnvironment>) {
+std::shared_ptr<PennantClickToCallAlert>
+PennantClickToCallAlert::create(std::optional<core::Url>, std::optional<std::string>,
+                                std::shared_ptr<PennantEnvironment>) {
     return nullptr;
 }
 

@@ -19,9 +19,9 @@ class PennantClickToContactsAlert : public ui::AlertViewDelegate,
                                     public std::enable_shared_from_this<PennantClickToContactsAlert> {
 public:
     // Nothing (after a log line) without contact information or without an organization name.
-    static std::shared_ptr<PennantClickToContactsAlert> create(std::optional<core::Dictionary> contact,
-                                                               std::optional<std::string> acquisitionURL,
-                                                               std::shared_ptr<PennantEnvironment> environment);
+    static std::shared_ptr<PennantClickToContactsAlert>
+    create(std::optional<core::Dictionary> contact, std::optional<std::string> acquisitionURL,
+           std::shared_ptr<PennantEnvironment> environment);
     ~PennantClickToContactsAlert() override;
 
     void show();
@@ -36,7 +36,8 @@ public:
     PennantClickToContactsAlert& operator=(const PennantClickToContactsAlert&) = delete;
 
 private:
-    PennantClickToContactsAlert(std::shared_ptr<PennantContact> contact, std::optional<std::string> acquisitionURL,
+    PennantClickToContactsAlert(std::shared_ptr<PennantContact> contact,
+                                std::optional<std::string> acquisitionURL,
                                 std::shared_ptr<PennantEnvironment> environment);
     void downloadDidSucceed(PennantURLDownload& download);
     void downloadDidFail(PennantURLDownload& download);
