@@ -16,7 +16,8 @@ void removeAll(std::string& text, std::string_view what) {
 } // namespace
 
 std::shared_ptr<PennantClickToCallAlert>
-PennantClickToCallAlert::create(std::optional<core::Url> phoneNumber, std::optional<std::string> acquisitionURL,
+PennantClickToCallAlert::create(std::optional<core::Url> phoneNumber,
+                                std::optional<std::string> acquisitionURL,
                                 std::shared_ptr<PennantEnvironment> environment) {
     if (!phoneNumber) {
         core::Log::write("No phone number in click response.");
@@ -29,8 +30,8 @@ PennantClickToCallAlert::create(std::optional<core::Url> phoneNumber, std::optio
         core::Log::write("Empty phone number in click response.");
         return nullptr;
     }
-    std::shared_ptr<PennantClickToCallAlert> prompt(
-        new PennantClickToCallAlert(std::move(*phoneNumber), std::move(acquisitionURL), std::move(environment)));
+    std::shared_ptr<PennantClickToCallAlert> prompt(new PennantClickToCallAlert(
+        std::move(*phoneNumber), std::move(acquisitionURL), std::move(environment)));
     PennantLocalizer& localizer = pennant_prompt::localizer(prompt->m_environment);
     prompt->m_alertView = ui::AlertView::create(pennant_prompt::format(localizer, "Call %@?", number), {},
                                                 prompt, localizer.localizedStringForKey("Cancel"),
@@ -38,7 +39,8 @@ PennantClickToCallAlert::create(std::optional<core::Url> phoneNumber, std::optio
     return prompt;
 }
 
-PennantClickToCallAlert::PennantClickToCallAlert(core::Url phoneNumber, std::optional<std::string> acquisitionURL,
+PennantClickToCallAlert::PennantClickToCallAlert(core::Url phoneNumber,
+                                                 std::optional<std::string> acquisitionURL,
                                                  std::shared_ptr<PennantEnvironment> environment)
     : m_phoneNumberURL(std::move(phoneNumber)), m_acquisitionEventURL(std::move(acquisitionURL)),
       m_environment(std::move(environment)) {}
@@ -107,6 +109,10 @@ void PennantClickToCallAlert::downloadDidFail(PennantURLDownload& download) {
     downloadDidSucceed(download);
 }
 
-void PennantClickToCallAlert::dial() { ui::Application::shared().openURL(m_phoneNumberURL.absoluteString()); }
+void PennantClickToCallAlert::dial() {
+    ui::Application::shared().openURL(m_phoneNumberURL.absoluteString());
+}
 
-void PennantClickToCallAlert::finish() { m_self.reset(); }
+void PennantClickToCallAlert::finish() {
+    m_self.reset();
+}

@@ -7,7 +7,8 @@
 #include "platform/foundation/Log.h"
 
 std::shared_ptr<PennantClickToContactsAlert>
-PennantClickToContactsAlert::create(std::optional<core::Dictionary> contact, std::optional<std::string> acquisitionURL,
+PennantClickToContactsAlert::create(std::optional<core::Dictionary> contact,
+                                    std::optional<std::string> acquisitionURL,
                                     std::shared_ptr<PennantEnvironment> environment) {
     if (!contact) {
         core::Log::write("No contact information in click response.");
@@ -21,10 +22,9 @@ PennantClickToContactsAlert::create(std::optional<core::Dictionary> contact, std
     std::shared_ptr<PennantClickToContactsAlert> prompt(
         new PennantClickToContactsAlert(card, std::move(acquisitionURL), std::move(environment)));
     PennantLocalizer& localizer = pennant_prompt::localizer(prompt->m_environment);
-    prompt->m_alertView =
-        ui::AlertView::create(pennant_prompt::format(localizer, "Add %@ to your Address Book?", *card->organization()),
-                              {}, prompt, localizer.localizedStringForKey("Cancel"),
-                              {localizer.localizedStringForKey("Add")});
+    prompt->m_alertView = ui::AlertView::create(
+        pennant_prompt::format(localizer, "Add %@ to your Address Book?", *card->organization()), {}, prompt,
+        localizer.localizedStringForKey("Cancel"), {localizer.localizedStringForKey("Add")});
     return prompt;
 }
 

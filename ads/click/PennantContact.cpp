@@ -12,19 +12,25 @@ std::string describe(const core::Error& error) {
 
 const char* kindName(const core::Value& value) {
     switch (value.kind()) {
-    case core::Value::Kind::Null: return "null";
-    case core::Value::Kind::Boolean: return "a boolean";
-    case core::Value::Kind::Number: return "a number";
-    case core::Value::Kind::String: return "text";
-    case core::Value::Kind::Array: return "an array";
-    case core::Value::Kind::Dictionary: return "an object";
+    case core::Value::Kind::Null:
+        return "null";
+    case core::Value::Kind::Boolean:
+        return "a boolean";
+    case core::Value::Kind::Number:
+        return "a number";
+    case core::Value::Kind::String:
+        return "text";
+    case core::Value::Kind::Array:
+        return "an array";
+    case core::Value::Kind::Dictionary:
+        return "an object";
     }
     return "unknown";
 }
 
 void logSkipped(std::string_view what, const core::Value& value, std::string_view expected) {
-    core::Log::write("Contact " + std::string(what) + " is " + kindName(value) + ", not " + std::string(expected) +
-                     "; skipped.");
+    core::Log::write("Contact " + std::string(what) + " is " + kindName(value) + ", not " +
+                     std::string(expected) + "; skipped.");
 }
 
 std::optional<std::string> readText(const core::Dictionary& information, const char* key) {
@@ -149,12 +155,13 @@ bool PennantContact::deleteContact(const std::string& organization, contacts::Ad
         if (entry.id == contacts::InvalidRecordId || entry.type != contacts::RecordType::Person ||
             entry.kind != contacts::Kind::Organization || entry.organization != organization)
             continue;
-        core::Log::write("Address " + organization +
-                         " is already in the address book.  Erasing the old entry before adding the new one.");
+        core::Log::write(
+            "Address " + organization +
+            " is already in the address book.  Erasing the old entry before adding the new one.");
         removed = addressBook.removeRecord(entry.id, &error);
         if (!removed)
-            core::Log::write("Error removing old contact " + organization + " from the address book:  " +
-                             describe(error));
+            core::Log::write("Error removing old contact " + organization +
+                             " from the address book:  " + describe(error));
     }
     return removed;
 }
