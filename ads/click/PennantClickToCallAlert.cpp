@@ -70,6 +70,14 @@ void PennantClickToCallAlert::alertViewClickedButtonAtIndex(ui::AlertView& alert
         finish();
 }
 
+void PennantClickToCallAlert::alertViewDidDismissWithButtonIndex(ui::AlertView&, int) {
+    // An alert taken down without a tap (the application closing it) ends the prompt too; one
+    // waiting for its acquisition fetch ends when the fetch does.
+    auto protector = shared_from_this();
+    if (!m_download)
+        finish();
+}
+
 void PennantClickToCallAlert::startClickToCall() {
     auto protector = shared_from_this();
     if (m_download)

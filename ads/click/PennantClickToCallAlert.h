@@ -34,6 +34,7 @@ public:
     const std::shared_ptr<ui::AlertView>& alertView() const noexcept { return m_alertView; }
 
     void alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int buttonIndex) override;
 
     PennantClickToCallAlert(const PennantClickToCallAlert&) = delete;
     PennantClickToCallAlert& operator=(const PennantClickToCallAlert&) = delete;

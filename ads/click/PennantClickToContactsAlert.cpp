@@ -72,6 +72,12 @@ void PennantClickToContactsAlert::alertViewClickedButtonAtIndex(ui::AlertView& a
     m_self.reset();
 }
 
+void PennantClickToContactsAlert::alertViewDidDismissWithButtonIndex(ui::AlertView&, int) {
+    // An alert taken down without a tap (the application closing it) ends the prompt too.
+    auto protector = shared_from_this();
+    m_self.reset();
+}
+
 void PennantClickToContactsAlert::downloadDidSucceed(PennantURLDownload&) {
     auto protector = shared_from_this();
     if (m_download)

@@ -31,6 +31,7 @@ public:
     const std::shared_ptr<ui::AlertView>& alertView() const noexcept { return m_alertView; }
 
     void alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int buttonIndex) override;
 
     PennantClickToContactsAlert(const PennantClickToContactsAlert&) = delete;
     PennantClickToContactsAlert& operator=(const PennantClickToContactsAlert&) = delete;

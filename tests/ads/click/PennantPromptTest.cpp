@@ -269,6 +269,30 @@ TEST_F(PennantPromptTest, ContactsPromptAddsTheEntryThenRecordsTheAcquisition) {
     }
 }
 
+TEST_F(PennantPromptTest, AnAlertTakenDownWithoutATapEndsItsPromptAndDoesNothing) {
+    auto call = PennantClickToCallAlert::create(core::Url::parse("tel:5550100"), server.url("/acq"),
+                                                container.environment());
+    auto contact =
+        PennantClickToContactsAlert::create(core::Dictionary{{"organization", Value::fromUtf8("Acme")}},
+                                            server.url("/acq"), container.environment());
+    ASSERT_TRUE(call && contact);
+    call->showOrCall();
+    contact->show();
+    const std::weak_ptr<PennantClickToCallAlert> weakCall = call;
+    const std::weak_ptr<PennantClickToContactsAlert> weakContact = contact;
+    call.reset();
+    contact.reset();
+    ASSERT_FALSE(weakCall.expired() || weakContact.expired());
+    for (const auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(weakCall.expired());
+    EXPECT_TRUE(weakContact.expired());
+    EXPECT_TRUE(ads_test::runUntil([] { return true; }));
+    EXPECT_TRUE(dialled().empty());
+    EXPECT_TRUE(book().empty());
+    EXPECT_EQ(server.countReceived("/acq"), 0u);
+}
+
 TEST_F(PennantPromptTest, PromptTextsComeThroughTheLocalizer) {
     auto& localizer = container.environment()->localizer();
     const char* table =
