@@ -9,6 +9,14 @@ namespace {
 // The ad client's settings from the command line: where the ad network is, and where the
 // device pretends to be.
 bool configureAdClient(const host::Options& options, std::string& error) {
+    if (!PennantServerSettings::setStoreHosts(options.storeHosts)) {
+        error = "bad --store-hosts: give four host names separated by commas";
+        return false;
+    }
+    if (!PennantServerSettings::setAffiliateHost(options.affiliateHost)) {
+        error = "bad --affiliate-host: give a host name";
+        return false;
+    }
     if (options.adServer)
         PennantServerSettings::setAdServer(*options.adServer);
     if (options.requestHost)

@@ -13,7 +13,92 @@ std::optional<std::string> defaultsText(const char* key) {
     return value->utf8();
 }
 
+std::optional<PennantConfiguration::StoreHosts> storeHostsDefault() {
+    const auto value = core::UserDefaults::standard().object("PennantStoreHosts");
+    if (!value)
+        return std::nullopt;
+    if (value->isString())
+        return PennantConfiguration::parseStoreHosts(value->utf8());
+    if (!value->isArray() || value->array().size() != PennantConfiguration::StoreHostCount)
+        return std::nullopt;
+    PennantConfiguration::StoreHosts hosts;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const auto& item = value->array()[i];
+        if (!item.isString() || !PennantConfiguration::isHostName(item.utf8()))
+            return std::nullopt;
+        hosts[i] = item.utf8();
+    }
+    return hosts;
+}
+
 } // namespace
+
+bool PennantConfiguration::isHostName(std::string_view name) {
+    if (name.empty() || name.size() > 253 || name.front() == '.' || name.front() == '-')
+        return false;
+    for (char c : name) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+std::optional<PennantConfiguration::StoreHosts> PennantConfiguration::parseStoreHosts(std::string_view text) {
+    StoreHosts hosts;
+    std::size_t count = 0;
+    while (true) {
+        std::size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        if (count == hosts.size() || !isHostName(name))
+            return std::nullopt;
+        hosts[count++] = std::string(name);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    if (count != hosts.size())
+        return std::nullopt;
+    return hosts;
+}
+
+bool PennantConfiguration::setStoreHosts(std::optional<StoreHosts> hosts) {
+    if (hosts) {
+        for (const auto& name : *hosts) {
+            if (!isHostName(name))
+                return false;
+        }
+    }
+    m_storeHosts = std::move(hosts);
+    return true;
+}
+
+bool PennantConfiguration::setAffiliateHost(std::optional<std::string> host) {
+    if (host && !isHostName(*host))
+        return false;
+    m_affiliateHost = std::move(host);
+    return true;
+}
+
+PennantConfiguration::StoreHosts PennantConfiguration::storeHosts() const {
+    if (m_storeHosts)
+        return *m_storeHosts;
+    if (auto hosts = storeHostsDefault())
+        return *hosts;
+    return {"store.pelmo.example", "apps.pelmo.example", "music.pelmo.example", "books.pelmo.example"};
+}
+
+std::string PennantConfiguration::affiliateHost() const {
+    if (m_affiliateHost)
+        return *m_affiliateHost;
+    if (auto host = defaultsText("PennantAffiliateHost"); host && isHostName(*host))
+        return *host;
+    return "click.pelmo.example";
+}
 
 std::optional<std::string> PennantConfiguration::normalized(std::optional<std::string> baseURL) {
     if (!baseURL)

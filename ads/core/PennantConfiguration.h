@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Where the ad network lives: the request host (ad requests) and the static-content host
 // (icons, pictures, string tables, the canvas page), each a base URL such as
@@ -10,11 +12,20 @@
 // Each value is taken from the first of: a value set here (the command line: `--ad-server URL`
 // sets both), the environment variable PENNANT_AD_SERVER (both), the user defaults
 // "PennantRequestHost" / "PennantStaticHost", then "PennantAdServer" (both), and finally the
-// demo server's loopback address. Each ad client environment has one. Main thread only.
+// demo server's loopback address.
+//
+// It also names the application store's link hosts and the affiliate redirect host, whose links
+// the click-through opens in the store instead of a browser: each set here (the command line:
+// `--store-hosts`, `--affiliate-host`), else the user defaults "PennantStoreHosts" (an array of
+// four names, or the four names separated by commas) and "PennantAffiliateHost", else names under
+// "pelmo.example" that no real store uses. The first store host is the main one, the host of
+// every cleaned store link. Each ad client environment has one. Main thread only.
 class PennantConfiguration {
 public:
     static constexpr const char* DefaultHost = "http://127.0.0.1:8765";
     static constexpr const char* EnvironmentVariable = "PENNANT_AD_SERVER";
+    static constexpr std::size_t StoreHostCount = 4;
+    using StoreHosts = std::array<std::string, StoreHostCount>;
 
     std::string requestHost() const;
     std::string staticHost() const;
@@ -26,6 +37,16 @@ public:
         m_requestHost = normalized(std::move(baseURL));
     }
     void setStaticHost(std::optional<std::string> baseURL) { m_staticHost = normalized(std::move(baseURL)); }
+
+    StoreHosts storeHosts() const;
+    std::string affiliateHost() const;
+    // Nothing puts back the defaults' choice. False (nothing changed) for a name that is not a
+    // host name.
+    bool setStoreHosts(std::optional<StoreHosts> hosts);
+    bool setAffiliateHost(std::optional<std::string> host);
+    // Four host names separated by commas ("a.example,b.example,c.example,d.example").
+    static std::optional<StoreHosts> parseStoreHosts(std::string_view text);
+    static bool isHostName(std::string_view name);
 
     // Drops a final "/" so that paths can be appended as they are.
     static std::optional<std::string> normalized(std::optional<std::string> baseURL);
@@ -39,4 +60,6 @@ private:
 
     std::optional<std::string> m_requestHost;
     std::optional<std::string> m_staticHost;
+    std::optional<StoreHosts> m_storeHosts;
+    std::optional<std::string> m_affiliateHost;
 };

@@ -15,4 +15,15 @@ public:
     static void setAdServer(std::optional<std::string> baseURL);
     static void setRequestHost(std::optional<std::string> baseURL);
     static void setStaticHost(std::optional<std::string> baseURL);
+
+    // The application store's four link hosts (the first is the main one) and the affiliate
+    // redirect host, which decide what a click opens in the store. Nothing, or a value set back
+    // to nothing, leaves the choice to the user defaults "PennantStoreHosts" and
+    // "PennantAffiliateHost", then to names that no real store uses. False (nothing changed)
+    // for names that are not host names.
+    static bool setStoreHosts(std::optional<std::string> commaSeparatedHosts);
+    static bool setAffiliateHost(std::optional<std::string> host);
+
+    // While an ad server is set here, the store and affiliate hosts are names of it: links to
+    // them reach that server, so a demo network serves a store link's whole redirect chain.
 };

@@ -48,6 +48,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         {"--ad-server", address(o.adServer)},
         {"--request-host", address(o.requestHost)},
         {"--static-host", address(o.staticHost)},
+        {"--store-hosts", text(o.storeHosts)},
+        {"--affiliate-host", text(o.affiliateHost)},
         {"--location", text(o.location)},
         {"--interface", text(o.interface)},
         {"--resources", text(o.resources)},
@@ -129,6 +131,9 @@ Options:
   --ad-server URL       base http(s) URL of the ad network (both hosts); or $PENNANT_AD_SERVER
   --request-host URL    base http(s) URL of the ad request host only
   --static-host URL     base http(s) URL of the static-content host only
+  --store-hosts A,B,C,D the application store's four link hosts (A is the main one)
+  --affiliate-host NAME the affiliate redirect host of store links; with --ad-server,
+                        these five names are served by the ad server
   --location LAT,LON[,ACCURACY]
                         a simulated location fix
   --interface NAME      main interface file to load instead of the bundle's:

@@ -19,6 +19,8 @@ struct Options {
     std::optional<std::string> adServer;
     std::optional<std::string> requestHost;
     std::optional<std::string> staticHost;
+    std::optional<std::string> storeHosts; // four host names separated by commas
+    std::optional<std::string> affiliateHost;
     std::optional<std::string> location;
     std::optional<std::string> interface;  // main interface file other than the bundle's
     std::optional<std::string> resources;

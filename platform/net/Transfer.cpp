@@ -2,6 +2,7 @@
 
 #include "platform/foundation/GRefPtr.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HostAliases.h"
 #include "platform/net/Session.h"
 
 #include <libsoup/soup.h>
@@ -52,6 +53,23 @@ Headers collectHeaders(SoupMessageHeaders* headers) {
         },
         &result);
     return result;
+}
+
+// The URL actually fetched for `uri`: the same one, or the alias's address in place of its
+// host. In the second case `hostHeader` gets what the server is told it was asked for.
+GRefPtr<GUri> wireUri(GUri* uri, std::string& hostHeader) {
+    const char* host = g_uri_get_host(uri);
+    auto alias = host ? HostAliases::lookup(host) : std::nullopt;
+    if (!alias)
+        return GRefPtr<GUri>(uri);
+    hostHeader = host;
+    if (hostHeader.find(':') != std::string::npos)
+        hostHeader = "[" + hostHeader + "]";
+    if (int port = g_uri_get_port(uri); port > 0)
+        hostHeader += ":" + std::to_string(port);
+    return adoptGRef(g_uri_build(g_uri_get_flags(uri), g_uri_get_scheme(uri), g_uri_get_userinfo(uri),
+                                 alias->host.c_str(), alias->port.value_or(-1), g_uri_get_path(uri),
+                                 g_uri_get_query(uri), g_uri_get_fragment(uri)));
 }
 
 std::string messageOf(const GUniquePtr<GError>& error) {
@@ -189,7 +207,9 @@ void Transfer::stopSilenceWatch() {
 }
 
 void Transfer::sendCurrent() {
-    m_io->message = adoptGRef(soup_message_new_from_uri(m_method.c_str(), m_io->uri.get()));
+    std::string aliasedHost;
+    auto wire = wireUri(m_io->uri.get(), aliasedHost);
+    m_io->message = adoptGRef(soup_message_new_from_uri(m_method.c_str(), wire.get()));
     SoupMessage* message = m_io->message.get();
     // Redirects are followed here, not by libsoup, so that the owner sees (and may stop at) each.
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
@@ -213,6 +233,8 @@ void Transfer::sendCurrent() {
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     for (const Header& header : m_headers)
         soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+    if (!aliasedHost.empty())
+        soup_message_headers_replace(headers, "Host", aliasedHost.c_str());
 
     m_ioPending = true;
     soup_session_send_async(Session::shared(), message, G_PRIORITY_DEFAULT, m_io->cancellable.get(),

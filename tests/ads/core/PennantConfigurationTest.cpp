@@ -2,6 +2,7 @@
 #include "ads/core/PennantEnvironment.h"
 #include "ads/public/PennantServerSettings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/HostAliases.h"
 #include "tests/ads/core/AdsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,51 @@ TEST(PennantServerSettings, HostSettingsReachTheBanners) {
     EXPECT_EQ(configuration.requestHost(), "http://ads.example");
     EXPECT_EQ(configuration.staticHost(), "http://cdn.example");
     PennantServerSettings::setAdServer(std::nullopt);
+}
+
+// The store and affiliate hosts: set values, then the user defaults, then names of our own.
+TEST(PennantConfiguration, StoreAndAffiliateHosts) {
+    ads_test::TempContainer container;
+    auto& configuration = container.environment()->configuration();
+    auto& defaults = core::UserDefaults::standard();
+    EXPECT_EQ(configuration.storeHosts()[0], "store.pelmo.example");
+    EXPECT_EQ(configuration.affiliateHost(), "click.pelmo.example");
+
+    ASSERT_TRUE(defaults.set("PennantStoreHosts", core::Value::fromUtf8("a.test, b.test,c.test,d.test")));
+    ASSERT_TRUE(defaults.set("PennantAffiliateHost", core::Value::fromUtf8("aff.test")));
+    EXPECT_EQ(configuration.storeHosts(),
+              (PennantConfiguration::StoreHosts{"a.test", "b.test", "c.test", "d.test"}));
+    EXPECT_EQ(configuration.affiliateHost(), "aff.test");
+    // Unusable defaults are passed over.
+    ASSERT_TRUE(defaults.set("PennantStoreHosts", core::Value::fromUtf8("a.test,b.test,c.test")));
+    ASSERT_TRUE(defaults.set("PennantAffiliateHost", core::Value::fromUtf8("not a host")));
+    EXPECT_EQ(configuration.storeHosts()[0], "store.pelmo.example");
+    EXPECT_EQ(configuration.affiliateHost(), "click.pelmo.example");
+
+    EXPECT_TRUE(
+        configuration.setStoreHosts(PennantConfiguration::parseStoreHosts("w.test,x.test,y.test,z.test")));
+    EXPECT_EQ(configuration.storeHosts()[3], "z.test");
+    EXPECT_FALSE(configuration.setAffiliateHost(std::string("http://aff.test")));
+    EXPECT_TRUE(configuration.setAffiliateHost(std::string("aff2.test")));
+    EXPECT_EQ(configuration.affiliateHost(), "aff2.test");
+    for (const char* bad : {"", "a,b,c", "a,b,c,d,e", "a,,c,d", "a,b,c,d e"})
+        EXPECT_FALSE(PennantConfiguration::parseStoreHosts(bad)) << bad;
+    defaults.remove("PennantStoreHosts");
+    defaults.remove("PennantAffiliateHost");
+}
+
+// While the host names an ad server, the store and affiliate hosts are reached there.
+TEST(PennantServerSettings, PartnerHostsAreNamesOfTheAdServer) {
+    PennantServerSettings::setAdServer("http://127.0.0.1:8123/");
+    ASSERT_TRUE(net::HostAliases::lookup("click.pelmo.example"));
+    EXPECT_EQ(net::HostAliases::lookup("store.pelmo.example")->port, 8123);
+    EXPECT_FALSE(PennantServerSettings::setStoreHosts(std::string("one.test")));
+    EXPECT_TRUE(PennantServerSettings::setStoreHosts(std::string("s1.test,s2.test,s3.test,s4.test")));
+    EXPECT_FALSE(net::HostAliases::lookup("store.pelmo.example")) << "the old names are let go";
+    EXPECT_EQ(net::HostAliases::lookup("s4.test")->host, "127.0.0.1");
+    PennantServerSettings::setStoreHosts(std::nullopt);
+    PennantServerSettings::setAdServer(std::nullopt);
+    EXPECT_FALSE(net::HostAliases::lookup("click.pelmo.example"));
 }
 
 } // namespace

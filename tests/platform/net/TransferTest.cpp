@@ -1,6 +1,7 @@
 #include "platform/net/Transfer.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HostAliases.h"
 #include "tests/platform/net/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,35 @@ TEST_F(TransferTest, RefusedConnectionFails) {
     EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(result.errorMessage.empty());
     EXPECT_TRUE(record.responses.empty());
+}
+
+TEST_F(TransferTest, AnAliasedHostIsFetchedFromItsAddressUnderItsOwnName) {
+    auto echoHost = [](const TestServer::Received& received) {
+        auto hosts = received.headerValues("Host");
+        return Reply::text(hosts.size() == 1 ? hosts[0] : "hosts: " + std::to_string(hosts.size()));
+    };
+    server.route("/hop", Reply::redirect(302, "http://other.partner.test:81/end?q=1"));
+    server.route("/end", echoHost);
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    ASSERT_TRUE(net::HostAliases::set("partner.test", address));
+    ASSERT_TRUE(net::HostAliases::set("Other.Partner.TEST", address));
+    start(Request::get("http://partner.test/hop"));
+    const net::Result& result = finish();
+    net::HostAliases::clear();
+
+    EXPECT_TRUE(result.ok()) << result.errorMessage;
+    EXPECT_EQ(result.body.toString(), "other.partner.test:81");
+    EXPECT_EQ(result.url, "http://other.partner.test:81/end?q=1");
+    ASSERT_EQ(record.hops.size(), 1u);
+    EXPECT_EQ(record.hops[0].from, "http://partner.test/hop");
+
+    // Addresses that are not a host with an optional port are refused.
+    for (const char* bad : {"", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:99999", "a b", "[::1", "h:8a"})
+        EXPECT_FALSE(net::HostAliases::set("bad.test", bad)) << bad;
+    EXPECT_TRUE(net::HostAliases::set("v6.test", "[::1]:8765"));
+    EXPECT_EQ(net::HostAliases::lookup("V6.test")->host, "::1");
+    net::HostAliases::clear();
+    EXPECT_FALSE(net::HostAliases::lookup("v6.test"));
 }
 
 } // namespace
