@@ -71,6 +71,11 @@ public:
                      ay);
     }
 
+    // The first pixel of row y (0 ≤ y < height), and the distance between rows in pixels.
+    const std::uint32_t* row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(m_data + std::ptrdiff_t(y) * m_stride);
+    }
+    std::ptrdiff_t rowStep() const { return m_stride / 4; }
     int width() const { return m_width; }
     int height() const { return m_height; }
     // A pixel of the picture; clear outside it.
@@ -124,20 +129,27 @@ void resampleColumns(const Sampler& sample, std::uint32_t* out, std::ptrdiff_t r
         const int x = int(fu >> 16) - 1;
         const auto ax = std::uint32_t(fu >> 8) & 0xff;
         // column[j + 1] is row j of the blended column; rows -1 and height are clear.
-        for (int j = 0; j < height; ++j)
-            column[std::size_t(j) + 1] = blend(sample.texel(x, j), sample.texel(x + 1, j), ax);
+        if (x >= 0 && x + 1 < sample.width()) {
+            const std::uint32_t* texels = sample.row(0) + x;
+            for (int j = 0; j < height; ++j, texels += sample.rowStep())
+                column[std::size_t(j) + 1] = blend(texels[0], texels[1], ax);
+        } else {
+            for (int j = 0; j < height; ++j)
+                column[std::size_t(j) + 1] = blend(sample.texel(x, j), sample.texel(x + 1, j), ax);
+        }
         const double v = vs[c], dv = dvs[c];
         const double vEnd = v + dv * (outHeight - 1);
         if (!(std::fabs(v) < Sampler::kFixedLimit && std::fabs(vEnd) < Sampler::kFixedLimit))
             continue; // a column seen edge-on so closely that nothing of it fits the screen
         std::int64_t fv = Sampler::fixed(v);
         const auto dfv = std::int64_t(std::llround(dv * Sampler::kOne));
+        const std::int64_t end = std::int64_t(height + 1) << 16;
         std::uint32_t* pixel = out + c;
         for (int r = 0; r < outHeight; ++r, pixel += rowStep, fv += dfv) {
-            if (!(fv > 0 && fv < std::int64_t(height + 1) << 16))
-                continue;
-            const auto y = std::size_t(fv >> 16); // row y - 1 of the picture, and the next
-            *pixel = blend(column[y], column[y + 1], std::uint32_t(fv >> 8) & 0xff);
+            if (fv > 0 && fv < end) {
+                const auto y = std::size_t(fv >> 16); // row y - 1 of the picture, and the next
+                *pixel = blend(column[y], column[y + 1], std::uint32_t(fv >> 8) & 0xff);
+            }
         }
     }
 }
