@@ -158,8 +158,10 @@ public:
             out.putAscii("null");
             return;
         case core::Value::Kind::Boolean:
+            out.putAscii(value.boolean() ? "true" : "false");
+            return;
         case core::Value::Kind::Number:
-            number(value);
+            numberValue(value.number());
             return;
         case core::Value::Kind::String:
             string(value.string().view());
@@ -181,8 +183,12 @@ public:
         }
         if (!number.isNumber())
             cannotSerializeType(number.kind());
-        const double value = number.number();
-        if (!std::isfinite(value) || (value == 0 && std::signbit(value))) {
+        numberValue(number.number());
+    }
+
+    // A number other than a boolean: non-finite values throw.
+    void numberValue(double value) {
+        if (!std::isfinite(value) || (value == 0 && std::signbit(value))) [[unlikely]] {
             out.putAscii(CJSONSerializer::numberText(value)); // throws for the non-finite; "-0"
             return;
         }
@@ -192,17 +198,20 @@ public:
         Char* const to = out.room(kLongest);
         char* const first = sizeof(Char) == 1 ? reinterpret_cast<char*>(to) : buffer;
         std::to_chars_result result;
+        bool integral = false;
         // Integral below 2^53 (the cast is exact there): plain digits.
-        if (std::fabs(value) < kTwoTo53 && static_cast<double>(static_cast<long long>(value)) == value)
+        if (std::fabs(value) < kTwoTo53 && static_cast<double>(static_cast<long long>(value)) == value) {
             result = std::to_chars(first, first + kLongest, static_cast<long long>(value));
-        else
+            integral = true;
+        } else {
             result = std::to_chars(first, first + kLongest, value);
+        }
         // The reader takes no plus sign in a number, so an exponent is written without it.
         Char* end = to;
         if constexpr (sizeof(Char) == 1) {
             end = to + (result.ptr - first);
             // An exponent is among the last five characters ("e+308").
-            for (char* c = std::max(first, result.ptr - 5); c + 1 < result.ptr; ++c) {
+            for (char* c = std::max(first, result.ptr - 5); !integral && c + 1 < result.ptr; ++c) {
                 if (c[0] == 'e' && c[1] == '+') {
                     std::memmove(c + 1, c + 2, static_cast<std::size_t>(result.ptr - (c + 2)));
                     --end;
