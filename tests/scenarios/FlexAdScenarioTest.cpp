@@ -101,12 +101,13 @@ TEST(FlexAdScenario, AnimatesSwipesAndClicksWithTheInteractionReport) {
     for (int x : {42, 200, 318})
         EXPECT_TRUE(near(pixel(*page1, x, 445), {0, 0, 255}, 8)) << "at x " << x;
 
-    const core::Value* click = nullptr;
-    auto events = readEvents(run.path("events.jsonl"));
-    for (const auto& e : events)
+    // The tap clicked; the swipe did not.
+    std::vector<core::Value> clicks;
+    for (const auto& e : readEvents(run.path("events.jsonl")))
         if (e["kind"].utf8() == "click")
-            click = &e;
-    ASSERT_NE(click, nullptr) << "no click reached the server";
+            clicks.push_back(e);
+    ASSERT_EQ(clicks.size(), 1u);
+    const core::Value* click = &clicks[0];
     EXPECT_EQ((*click)["method"].utf8(), "POST");
     EXPECT_EQ((*click)["path"].utf8(), "/click/fade-pages");
     auto body =
