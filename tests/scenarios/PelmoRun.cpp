@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include <signal.h>
@@ -27,8 +28,8 @@ PelmoRun::~PelmoRun() {
     core::FileSystem::remove(m_dir);
 }
 
-std::string PelmoRun::startAdServer() {
-    std::string catalog = std::string(PELMO_SOURCE_DIR) + "/server/catalog";
+std::string PelmoRun::startAdServer(const std::string& folder) {
+    std::string catalog = folder.empty() ? std::string(PELMO_SOURCE_DIR) + "/server/catalog" : folder;
     std::string events = path("events.jsonl");
     const gchar* argv[] = {PELMO_ADSERVER, "--port", "0", "--catalog", catalog.c_str(), "--event-log", events.c_str(),
                            nullptr};
@@ -45,6 +46,20 @@ std::string PelmoRun::startAdServer() {
     close(out);
     const std::string prefix = "listening on ";
     return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
+}
+
+std::string PelmoRun::makeCatalog(const std::vector<std::pair<std::string, std::string>>& ads) {
+    namespace fs = std::filesystem;
+    const fs::path demo = fs::path(PELMO_SOURCE_DIR) / "server/catalog";
+    const fs::path catalog = path("catalog");
+    fs::create_directories(catalog / "ads");
+    for (const char* folder : {"static", "landing"})
+        fs::copy(demo / folder, catalog / folder, fs::copy_options::recursive);
+    for (const auto& [name, text] : ads)
+        if (!core::FileSystem::writeAtomically((catalog / "ads" / (name + ".json")).string(),
+                                               core::Data::fromString(text)))
+            throw std::runtime_error("cannot write the ad " + name);
+    return catalog.string();
 }
 
 int PelmoRun::run(const std::string& scenario, const std::vector<std::string>& extraArgs) {

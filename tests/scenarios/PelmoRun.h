@@ -27,9 +27,14 @@ public:
     int run(const std::string& scenario, const std::vector<std::string>& extraArgs = {});
     const std::string& output() const { return m_output; }
 
-    // Starts pennant-adserver with the demo catalog on a free port, logging events into
-    // path("events.jsonl"); returns its base URL (empty on failure). Stopped with this object.
-    std::string startAdServer();
+    // Starts pennant-adserver with the demo catalog (or the catalog folder given) on a free port,
+    // logging events into path("events.jsonl"); returns its base URL (empty on failure). Stopped
+    // with this object.
+    std::string startAdServer(const std::string& catalog = {});
+
+    // A catalog folder in the work folder with the demo catalog's static files and landing pages
+    // and only the ads given (file name without ".json", and its text); returns its path.
+    std::string makeCatalog(const std::vector<std::pair<std::string, std::string>>& ads);
 
 private:
     std::string m_dir;
