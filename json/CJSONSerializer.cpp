@@ -45,9 +45,9 @@ constexpr double kTwoTo53 = 9007199254740992.0;
 struct AsciiEscapes {
     const char* text[128] = {};
     constexpr AsciiEscapes() {
-        text['\\'] = "\\\\";
-        text['"'] = "\\\"";
-        text['/'] = "\\/";
+        text[0x5C] = "\\\\"; // backslash
+        text[0x22] = "\\\""; // quotation mark
+        text[0x2F] = "\\/";  // solidus
         text[0x08] = "\\b";
         text[0x0C] = "\\f";
         text[0x0A] = "\\n";

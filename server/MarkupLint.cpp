@@ -1,5 +1,7 @@
 #include "server/MarkupLint.h"
 
+#include "ads/render/PennantFlexAd.h"
+#include "ads/render/PennantFlexAdContainerView.h"
 #include "platform/foundation/FileSystem.h"
 #include "server/SafePath.h"
 
@@ -40,43 +42,58 @@ std::string MarkupLint::Result::failure() const {
     return {};
 }
 
-MarkupLint::Result MarkupLint::lint(const core::Value& markup, const AssetFetcher& fetch) {
+MarkupLint::Result MarkupLint::lint(const core::Value& markup, const AssetFetcher& fetch,
+                                    const gfx::Rect& frame) {
     Result result;
-    auto add = [&](Kind kind, std::string path, std::string message) {
-        result.findings.push_back({kind, std::move(path), std::move(message)});
-        if (kind == Kind::Failure)
-            result.fails = true;
+    PennantFlexDiagnostics diagnostics;
+    auto finish = [&] {
+        for (const auto& finding : diagnostics.findings()) {
+            result.findings.push_back(finding);
+            result.fails = result.fails || finding.kind == Kind::Failure;
+        }
     };
     if (!markup.isDictionary()) {
-        add(Kind::Failure, "", "the markup is not a dictionary");
+        diagnostics.add(Kind::Failure, "", "the markup is not a dictionary");
+        finish();
         return result;
     }
-    // The assets come first: the client builds nothing until every one has arrived, and a
-    // single failing download fails the whole ad.
-    if (const core::Value* assets = markup.dictionary().find("$")) {
-        if (!assets->isDictionary()) {
-            add(Kind::Failure, "$", "the asset table is not a dictionary");
-            return result;
-        }
-        for (const auto& [key, entry] : assets->dictionary()) {
-            const std::string name = key.utf8();
-            const std::string path = "$." + name;
+    // The client builds nothing until every asset has arrived, and one failing download fails
+    // the whole ad: fetch them first, as it would. A table over the decoder's limit is left to
+    // the decoder to refuse, without fetching anything.
+    const core::Value* table = markup.dictionary().find("$");
+    if (table && table->isDictionary()) {
+        std::vector<std::pair<std::string, std::string>> wanted;
+        for (const auto& [key, entry] : table->dictionary()) {
             const core::Value* url = entry.isDictionary() ? entry.dictionary().find("u") : nullptr;
-            if (!url || !url->isString()) {
-                add(Kind::Skipped, path, "no string \"u\": not downloaded");
-                continue;
-            }
-            std::string why;
-            auto bytes = fetch(name, url->utf8(), why);
-            if (!bytes) {
-                add(Kind::Failure, path, "the download would fail: " + why);
-                continue;
-            }
-            result.assets.emplace(name, std::move(*bytes));
+            if (url && url->isString())
+                wanted.emplace_back(key.utf8(), url->utf8());
         }
-        if (result.fails)
-            return result;
+        if (wanted.size() <= PennantFlexLimits().maxAssets) {
+            for (const auto& [name, url] : wanted) {
+                std::string why;
+                if (auto bytes = fetch(name, url, why))
+                    result.assets.emplace(name, std::move(*bytes));
+                else
+                    diagnostics.add(Kind::Failure, "$." + name, "the download would fail: " + why);
+            }
+            if (!diagnostics.findings().empty()) {
+                finish();
+                return result;
+            }
+        }
     }
+    auto outcome = PennantFlexAd::decodeWithAssets(markup.dictionary(), frame, result.assets, &diagnostics);
+    finish();
+    if (outcome.error && !result.fails) {
+        const core::Error& error = *outcome.error;
+        result.findings.push_back({Kind::Failure, "",
+                                   "the ad fails to load: " + error.domain + " " +
+                                       std::to_string(error.code) +
+                                       (error.description ? " (" + *error.description + ")" : "")});
+        result.fails = true;
+    }
+    if (!result.fails)
+        result.container = std::move(outcome.container);
     return result;
 }
 

@@ -3,13 +3,17 @@
 #include "ads/render/PennantFlexDiagnostics.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
+#include "platform/geometry/Geometry.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class PennantFlexAdContainerView;
 
 namespace adserver {
 
@@ -28,11 +32,15 @@ public:
         std::vector<PennantFlexFinding> findings;
         std::map<std::string, core::Data> assets; // what the client would have downloaded
         bool fails = false;
+        // The built ad, when it loads: its animations start at its first drawing.
+        std::shared_ptr<PennantFlexAdContainerView> container;
         // The first failure, as a line of text; empty when the ad loads.
         std::string failure() const;
     };
 
-    static Result lint(const core::Value& markup, const AssetFetcher& fetch);
+    // Fetches the assets, then builds the ad at `frame` as a client would, without a network.
+    static Result lint(const core::Value& markup, const AssetFetcher& fetch,
+                       const gfx::Rect& frame = {0, 0, 320, 48});
 
     // Reads "{base}/static/..." assets from a catalog's static folder, as the server would serve
     // them; any other URL cannot be checked and counts as a failing download.

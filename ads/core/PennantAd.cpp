@@ -441,14 +441,41 @@ void PennantAd::didFinishParsingAdData(const std::optional<core::Dictionary>& de
     if (m_state != State::FetchingImages)
         return;
     auto& cache = m_environment->imageCache();
-    if (cache.imageIsInCache(*m_actionImageName))
-        m_actionImage = cache.fetchImageNamed(*m_actionImageName);
-    // A cached file that no longer decodes is fetched again rather than leaving the ad iconless.
+    if (!cache.imageIsInCache(*m_actionImageName)) {
+        downloadActionIcon();
+        return;
+    }
+    // Read like a picture, off the main thread (at once when it is still in memory); the ad
+    // waits for it as for a decode.
+    ++m_pendingDecodes;
+    std::weak_ptr<PennantAd> weak = weak_from_this();
+    cache.fetchImageNamed(*m_actionImageName, m_environment->answerDecoder(),
+                          [weak](std::shared_ptr<gfx::Image> image) {
+                              if (auto ad = weak.lock())
+                                  ad->cachedIconDidLoad(std::move(image));
+                          });
+}
+
+void PennantAd::downloadActionIcon() {
     // The name is one path segment: "/", "?", "#" or ".." in it must not move the fetch elsewhere.
-    if (!m_actionImage)
-        addDownload(m_environment->configuration().staticHost() + "/static/iphone/img/" +
-                        core::PercentEscaping::escapeComponent(*m_actionImageName) + ".png",
-                    std::string("actionIcon"), std::nullopt);
+    addDownload(m_environment->configuration().staticHost() + "/static/iphone/img/" +
+                    core::PercentEscaping::escapeComponent(m_actionImageName.value_or("")) + ".png",
+                std::string("actionIcon"), std::nullopt);
+}
+
+void PennantAd::cachedIconDidLoad(std::shared_ptr<gfx::Image> image) {
+    --m_pendingDecodes;
+    if (m_state != State::FetchingImages)
+        return; // the ad failed meanwhile
+    auto protector = shared_from_this();
+    if (!image) {
+        // A cached file that no longer decodes is fetched again rather than leaving the ad iconless.
+        downloadActionIcon();
+        return;
+    }
+    m_actionImage = std::move(image);
+    if (m_activeDownloads.empty() && m_pendingDecodes == 0)
+        requestDidSucceed();
 }
 
 void PennantAd::startFlexAd(const core::Dictionary& markup) {

@@ -135,6 +135,10 @@ private:
     // Hands a picture's bytes to the decoding worker; pictureDidDecode takes the result.
     // `url` is where the bytes came from, for the failure notice.
     void decodePicture(const std::string& identifier, const core::Data& data, const std::string& url);
+    // The action icon read from the image cache off the main thread: null when its file no
+    // longer decodes, and the icon is then fetched from the network.
+    void cachedIconDidLoad(std::shared_ptr<gfx::Image> image);
+    void downloadActionIcon();
     void pictureDidDecode(const std::string& identifier, std::shared_ptr<gfx::Image> image,
                           const std::string& url);
 

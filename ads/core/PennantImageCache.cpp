@@ -1,5 +1,6 @@
 #include "ads/core/PennantImageCache.h"
 
+#include "ads/core/PennantAnswerDecoder.h"
 #include "ads/core/PennantCacheName.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Date.h"
@@ -59,4 +60,31 @@ std::shared_ptr<gfx::Image> PennantImageCache::fetchImageNamed(std::string_view 
         return nullptr;
     m_decoded.insert(*path, *modified, image);
     return image;
+}
+
+void PennantImageCache::fetchImageNamed(std::string_view name, const PennantAnswerDecoder& decoder,
+                                        ImageCompletion completion) const {
+    const auto path = pathForName(name);
+    const auto modified = path ? core::FileSystem::modificationDate(*path) : std::nullopt;
+    if (!modified) {
+        completion(nullptr);
+        return;
+    }
+    if (auto remembered = m_decoded.find(*path, *modified)) {
+        completion(std::move(remembered));
+        return;
+    }
+    std::weak_ptr<const PennantImageCache> weak = weak_from_this();
+    decoder.perform([path = *path, modified = *modified, weak,
+                     completion = std::move(completion)]() mutable -> std::function<void()> {
+        auto image = gfx::Image::decodeFile(path);
+        if (image && !isIconSized(*image))
+            image = nullptr;
+        return [path = std::move(path), modified, weak = std::move(weak), completion = std::move(completion),
+                image = std::move(image)]() mutable {
+            if (auto cache = weak.lock(); cache && image)
+                cache->m_decoded.insert(path, modified, image);
+            completion(std::move(image));
+        };
+    });
 }

@@ -2,6 +2,8 @@
 
 #include "ads/core/PennantDecodedImages.h"
 
+#include <functional>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -23,8 +25,12 @@ class Image;
 // Pictures come from the network too. Icons are drawn at their own size, in a 48-point banner or
 // a toolbar, so one wider or taller than MaxIconDimension pixels is no icon: it is neither stored
 // nor read back. Decoded images kept in memory are bounded by MaxRememberedBytes.
-class PennantImageCache {
+class PennantAnswerDecoder;
+
+class PennantImageCache : public std::enable_shared_from_this<PennantImageCache> {
 public:
+    using ImageCompletion = std::function<void(std::shared_ptr<gfx::Image>)>;
+
     // An entry is fresh for this many seconds after its file was last written.
     static constexpr double FreshnessSeconds = 3141592;
     // The largest width and height of an icon, in pixels.
@@ -49,6 +55,12 @@ public:
     // icons every ad shows are read from disk once, yet a file replaced behind our back is read
     // again; the least recently used are forgotten first.
     std::shared_ptr<gfx::Image> fetchImageNamed(std::string_view name) const;
+    // The same image, but a file not decoded yet is read and decoded on `decoder`'s worker, so the
+    // main thread never waits for the disk or the decoder; `completion` runs on the main loop, or
+    // at once when the image is remembered or there is no file. A cache that is gone by then
+    // remembers nothing, and the completion still runs.
+    void fetchImageNamed(std::string_view name, const PennantAnswerDecoder& decoder,
+                         ImageCompletion completion) const;
 
     const std::string& cacheDirectory() const noexcept { return m_directory; }
     // The file that holds the name, or nothing for a name that is refused.

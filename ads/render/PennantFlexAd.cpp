@@ -355,8 +355,11 @@ PennantFlexAd::Built PennantFlexAd::imageViewFromDictionary(const core::Dictiona
     auto view = std::make_shared<PennantImageView>(frame, image);
     view->setBeveled(readBool(element, "b", false, path));
     if (view->beveled()) {
-        view->setBevelWidth(readFloat(element, "bw", 0.5f, path));
-        view->setBevelRadius(readFloat(element, "br", 6.5f, path));
+        const auto extent = [](float value) {
+            return std::clamp(value, 0.0f, static_cast<float>(kMaxExtent));
+        };
+        view->setBevelWidth(extent(readFloat(element, "bw", 0.5f, path)));
+        view->setBevelRadius(extent(readFloat(element, "br", 6.5f, path)));
         view->setBevelCornerMeetingPoint(readFloat(element, "bcmp", 0.5f, path));
         view->setBevelDarkColor(*readColor(element, "bdc", gfx::Color::gray(0.4), path));
         view->setBevelLightColor(*readColor(element, "blc", gfx::Color::gray(0.937), path));

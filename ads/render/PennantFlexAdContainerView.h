@@ -17,6 +17,11 @@ public:
     explicit PennantFlexAdContainerView(const gfx::Rect& frame);
     std::string className() const override { return "PennantFlexAdContainerView"; }
 
+    // The ad is not owned here: it owns its decoder, which owns this view, and the controller
+    // keeps the ad for as long as it is shown.
+    std::shared_ptr<PennantAd> ad() const override { return m_ad.lock(); }
+    void setAd(std::shared_ptr<PennantAd> ad) override { m_ad = ad; }
+
     float initialTouchIgnoreDuration() const { return m_initialTouchIgnoreDuration; }
     void setInitialTouchIgnoreDuration(float seconds) { m_initialTouchIgnoreDuration = seconds; }
     const gfx::Rect& touchableArea() const { return m_touchableArea; }
@@ -55,6 +60,7 @@ public:
                                                                 std::vector<core::Dictionary::Entry>& report);
 
 private:
+    std::weak_ptr<PennantAd> m_ad;
     float m_initialTouchIgnoreDuration = 0;
     gfx::Rect m_touchableArea;
     std::optional<core::Date> m_dateOfFirstRender;

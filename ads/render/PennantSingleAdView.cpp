@@ -93,8 +93,9 @@ void PennantSingleAdView::animationDidStop(const std::shared_ptr<anim::Animation
 
 void PennantSingleAdView::addSpinner(core::Timer& timer, gfx::Point center) {
     auto protector = shared_from_this();
-    auto style = m_ad && m_ad->spinnerStyle() == 2 ? ui::ActivityIndicatorView::Style::Gray
-                                                   : ui::ActivityIndicatorView::Style::White;
+    const auto theAd = ad();
+    auto style = theAd && theAd->spinnerStyle() == 2 ? ui::ActivityIndicatorView::Style::Gray
+                                                     : ui::ActivityIndicatorView::Style::White;
     auto spinner = ui::ActivityIndicatorView::create(style);
     m_spinner = spinner;
     spinner->setCenter(center);

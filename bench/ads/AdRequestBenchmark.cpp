@@ -1,6 +1,10 @@
 // Time from request() to adDidLoad for a text ad against the reference ad network on loopback,
 // with a warm image cache (so the ad fetches its answer and its picture), next to the same two
-// HTTP requests made by a bare libsoup client in the same run. Prints the ratio at the end.
+// HTTP requests made by a bare libsoup client in the same run. Prints the ratio at the end, from
+// the medians when run with --benchmark_repetitions.
+//
+// Then a soak: a banner refreshed 1000 times, a minute apart in virtual time, with the resident
+// memory after the first refresh and after the last (BM_BannerRefreshSoak; it runs once).
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdDelegate.h"
 #include "ads/core/PennantConfiguration.h"
@@ -9,7 +13,9 @@
 #include "ads/core/PennantLocalizer.h"
 #include "ads/core/PennantLocationManager.h"
 #include "ads/core/PennantURLDownload.h"
+#include "ads/core/PennantViewInternal.h"
 #include "ads/public/PennantDelegate.h"
+#include "ads/render/PennantRenderers.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "server/AdServer.h"
@@ -18,9 +24,14 @@
 #include <glib.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,15 +185,121 @@ void BM_PennantURLDownloadSameRequests(benchmark::State& state) {
 }
 BENCHMARK(BM_PennantURLDownloadSameRequests)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Collects the two timings to print the ratio after the table.
+// The process's resident memory in MiB.
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The reference network in a process of its own, so that its event log and connections do not
+// count in the client's memory.
+struct ServerProcess {
+    GPid pid = 0;
+    std::string url;
+    std::string eventLog;
+
+    explicit ServerProcess(const std::string& folder) : eventLog(folder + "/soak-events.jsonl") {
+        const std::string catalog = std::string(PELMO_SOURCE_DIR) + "/server/catalog";
+        const gchar* argv[] = {PELMO_ADSERVER, "--port",         "0",    "--catalog", catalog.c_str(),
+                               "--event-log",  eventLog.c_str(), nullptr};
+        gint out = -1;
+        if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                      nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr))
+            return;
+        std::string line;
+        char c = 0;
+        while (read(out, &c, 1) == 1 && c != '\n')
+            line.push_back(c);
+        close(out);
+        const std::string prefix = "listening on ";
+        if (line.rfind(prefix, 0) == 0)
+            url = line.substr(prefix.size());
+    }
+    ~ServerProcess() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            g_spawn_close_pid(pid);
+        }
+    }
+    std::size_t adRequests() const {
+        std::ifstream file(eventLog);
+        std::size_t count = 0;
+        for (std::string line; std::getline(file, line);)
+            count += line.find("\"kind\":\"ad_request\"") != std::string::npos;
+        return count;
+    }
+};
+
+struct Soak {
+    double firstMiB = 0;
+    double lastMiB = 0;
+    std::size_t refreshes = 0;
+    std::size_t adsRequested = 0;
+};
+Soak soak;
+
+// A banner drawn with the real renderers, refreshed as the application does (once a minute),
+// 1000 times in virtual time: each step waits for the ad's transfers, decoding and flip. Memory
+// must stay flat: what one refresh holds is released by the next.
+void BM_BannerRefreshSoak(benchmark::State& state) {
+    auto& w = world();
+    ServerProcess server(w.root);
+    if (server.url.empty()) {
+        state.SkipWithError("the ad server did not start");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    constexpr std::size_t kRefreshes = 1000;
+    auto& loop = core::RunLoop::main();
+    loop.useVirtualClock();
+    auto environment = PennantEnvironment::create();
+    environment->configuration().setAdServer(server.url);
+    PennantRenderers::install(*environment);
+    for (auto _ : state) {
+        auto banner = PennantViewInternal::create(w.host, environment);
+        loop.runUntilIdle();
+        loop.advance(60);
+        const std::size_t requestsBefore = server.adRequests();
+        for (std::size_t i = 1; i <= kRefreshes; ++i) {
+            banner->requestFreshAd();
+            loop.runUntilIdle();
+            loop.advance(60);
+            if (i == 1)
+                soak.firstMiB = residentMiB();
+        }
+        soak.lastMiB = residentMiB();
+        soak.refreshes = kRefreshes;
+        soak.adsRequested = server.adRequests() - requestsBefore;
+    }
+    loop.useRealClock();
+    state.counters["rss_first_MiB"] = soak.firstMiB;
+    state.counters["rss_last_MiB"] = soak.lastMiB;
+    state.counters["ads_requested"] = static_cast<double>(soak.adsRequested);
+}
+BENCHMARK(BM_BannerRefreshSoak)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// Keeps each benchmark's real time per iteration: the median when run with repetitions (the
+// aggregates come after the runs, and the others, such as the coefficient of variation, are no
+// times), otherwise the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             // Names carry a "/real_time" suffix; keep the function's name.
-            const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
-            if (!run.error_occurred)
+            const std::string name = run.run_name.function_name;
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    times[name] = run.GetAdjustedRealTime();
+            } else if (!times.contains(name)) {
                 times[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -197,9 +314,21 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ours = reporter.times.find("BM_PennantAdTextAd");
     const auto bare = reporter.times.find("BM_BareLibsoupSameRequests");
-    if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-        std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: below 1.5x)\n",
-                    ours->second / bare->second);
+    if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
+        const double ratio = ours->second / bare->second;
+        std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: below 1.50x, %s)\n", ratio,
+                    ratio < 1.5 ? "held" : "MISSED");
+    }
+    if (soak.refreshes) {
+        // Flat means no growth a reader would notice over the run: under 1 MiB in 1000 refreshes
+        // (a leak of a kilobyte per refresh would show).
+        const double growth = soak.lastMiB - soak.firstMiB;
+        std::printf(
+            "RSS over %zu refreshes (%zu ads requested): first %.1f MiB, last %.1f MiB, growth %.2f MiB "
+            "(aim: below 1.00 MiB, %s)\n",
+            soak.refreshes, soak.adsRequested, soak.firstMiB, soak.lastMiB, growth,
+            growth < 1.0 ? "held" : "MISSED");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
         const double rjs = rate("parse/" + doc.name + "/rapidjson-strict");
         const double nl = rate("parse/" + doc.name + "/nlohmann");
         const double sj = rate("parse/" + doc.name + "/simdjson");
+        if (ours == 0)
+            continue; // not run (filtered out)
         std::printf("%-18s %7.0f %10.0f %10.0f %9.0f %9.0f  %-34s %10.2fx %10.2fx %10.2fx\n",
                     doc.name.c_str(), ours, rj, rjs, nl, sj, judged(ratio(ours, rjs), kParseAim),
                     ratio(ours, rj), ratio(ours, nl), ratio(ours, sj));
@@ -233,6 +235,8 @@ int main(int argc, char** argv) {
         const double ours = rate("serialize/" + doc.name + "/ours");
         const double viaText = rate("serialize/" + doc.name + "/ours-via-text");
         const double nl = rate("serialize/" + doc.name + "/nlohmann");
+        if (ours == 0)
+            continue;
         std::printf("%-18s %7.0f %13.0f %9.0f  %-34s %13.2fx\n", doc.name.c_str(), ours, viaText, nl,
                     judged(ratio(ours, nl), kWriteAim), ratio(viaText, nl));
     }

@@ -33,6 +33,12 @@ double Animation::endTime() const {
     return m_beginTime + active / std::fabs(m_speed);
 }
 
+bool Animation::isStill() const {
+    constexpr double kSlowestVisibleRate = 1e-6 / (1e4 * 365.25 * 24 * 3600); // runs per second
+    const double rate = std::fabs(m_speed) / effectiveDuration();
+    return !(rate >= kSlowestVisibleRate);
+}
+
 std::optional<double> Animation::progressAt(double parentTime) const {
     if (std::isnan(parentTime))
         return std::nullopt;

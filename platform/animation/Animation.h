@@ -81,6 +81,11 @@ public:
     double activeDuration() const;
     // When the active period ends, on the parent's clock (infinite for a speed of 0).
     double endTime() const;
+    // Whether what the animation shows stays the same all through its active period: it stands
+    // still (a speed of 0), its runs never end (an infinite duration), or they advance too slowly
+    // for any change to show (less than a millionth of a run in ten thousand years). Such an
+    // animation needs a frame when it begins and when it ends, and none in between.
+    bool isStill() const;
 
     // The fraction of the change shown at the parent's time t, after the timing function (it
     // may leave [0, 1] for overshooting curves); nothing when the animation shows nothing then.

@@ -17,6 +17,8 @@ using Rect = gfx::Rect;
 using Color = gfx::Color;
 
 // What a key path animates: a number, a point, a size, a rectangle, a colour or a 3-D transform.
+// A 2-D affine transform (markup gives a layer's "transform" as six values as well as sixteen)
+// animates as the 3-D transform Transform3D::makeAffine makes of it.
 using AnimationValue = std::variant<double, Point, Size, Rect, Color, Transform3D>;
 
 // The value a fraction t of the way from `from` to `to` (t may leave [0, 1] for overshooting

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace anim {
@@ -36,15 +37,69 @@ bool Animator::isTicking() const {
     return m_timer && m_timer->isValid();
 }
 
-bool Animator::needsTicks() const {
-    return m_frameRequested || !m_queue.empty() || isAnimating();
+double Animator::nextChange(double now) const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& weak : m_layers) {
+        auto layer = weak.lock();
+        if (!layer)
+            continue;
+        for (const auto& entry : layer->m_animations) {
+            if (!isRunning(*entry))
+                continue;
+            const Animation& animation = *entry->animation;
+            if (now < animation.beginTime())
+                next = std::min(next, animation.beginTime());
+            else if (animation.isStill())
+                next = std::min(next, animation.endTime());
+            else
+                return now;
+        }
+    }
+    return next;
+}
+
+bool Animator::needsTicks(double now) const {
+    return m_frameRequested || m_changePending || !m_queue.empty() || nextChange(now) <= now;
 }
 
 void Animator::ensureTicking() {
-    if (isTicking() || !needsTicks())
+    auto& loop = core::RunLoop::main();
+    const double now = loop.now();
+    if (needsTicks(now)) {
+        if (m_wakeUp) {
+            m_wakeUp->invalidate();
+            m_wakeUp.reset();
+        }
+        if (!isTicking())
+            m_timer = loop.scheduleTimer(kFrameInterval, true, [](core::Timer&) {
+                Animator::shared().tick(core::RunLoop::main().now());
+            });
         return;
-    m_timer = core::RunLoop::main().scheduleTimer(
-        kFrameInterval, true, [](core::Timer&) { Animator::shared().tick(core::RunLoop::main().now()); });
+    }
+    if (m_timer) {
+        m_timer->invalidate();
+        m_timer.reset();
+    }
+    const double next = nextChange(now);
+    if (m_wakeUp && m_wakeUp->isValid() && m_wakeUpTime == next)
+        return;
+    if (m_wakeUp) {
+        m_wakeUp->invalidate();
+        m_wakeUp.reset();
+    }
+    if (!std::isfinite(next))
+        return;
+    m_wakeUpTime = next;
+    m_wakeUp = loop.scheduleTimer(next - now, false, [](core::Timer&) {
+        Animator& animator = Animator::shared();
+        animator.m_wakeUp.reset();
+        animator.tick(core::RunLoop::main().now());
+    });
+}
+
+void Animator::animationsChanged() {
+    m_changePending = true;
+    ensureTicking();
 }
 
 void Animator::watch(const std::shared_ptr<Layer>& layer) {
@@ -52,7 +107,7 @@ void Animator::watch(const std::shared_ptr<Layer>& layer) {
         std::any_of(m_layers.begin(), m_layers.end(), [&](const auto& weak) { return weak.lock() == layer; });
     if (!known)
         m_layers.push_back(layer);
-    ensureTicking();
+    animationsChanged();
 }
 
 void Animator::requestFrame() {
@@ -89,7 +144,8 @@ void Animator::deliverStop(const std::shared_ptr<AnimationEntry>& entry, bool fi
 void Animator::tick(double now) {
     // Anything that calls back may add or remove animations, layers, or this frame's callback:
     // work on copies and hold what is being called.
-    bool produceFrame = std::exchange(m_frameRequested, false) || isAnimating();
+    bool produceFrame = std::exchange(m_frameRequested, false);
+    bool changed = std::exchange(m_changePending, false);
 
     for (auto& call : std::exchange(m_queue, {}))
         call();
@@ -106,12 +162,13 @@ void Animator::tick(double now) {
             const auto animation = entry->animation;
             if (!entry->started && now >= animation->beginTime()) {
                 entry->started = true;
+                changed = true;
                 if (auto delegate = animation->delegate())
                     delegate->animationDidStart(animation);
             }
             if (isRunning(*entry) && now >= animation->endTime()) {
                 entry->stopped = true;
-                produceFrame = true;
+                changed = true;
                 if (animation->removedOnCompletion()) {
                     auto& list = layer->m_animations;
                     list.erase(std::remove(list.begin(), list.end(), entry), list.end());
@@ -129,17 +186,16 @@ void Animator::tick(double now) {
                                       [](const auto& entry) { return !entry->stopped && !entry->removed; });
     });
 
-    if (produceFrame && m_frameCallback) {
+    // A frame while animations move, and one more after they stop moving to show where they
+    // came to rest.
+    const bool changing = nextChange(now) <= now;
+    m_presentationChanged = changed || changing || m_wasChanging;
+    m_wasChanging = changing;
+    if ((produceFrame || m_presentationChanged) && m_frameCallback) {
         const auto callback = m_frameCallback;
         callback(now);
     }
-
-    if (!needsTicks() && m_timer) {
-        m_timer->invalidate();
-        m_timer.reset();
-    } else {
-        ensureTicking();
-    }
+    ensureTicking();
 }
 
 } // namespace anim

@@ -151,6 +151,7 @@ void Layer::detach(std::shared_ptr<AnimationEntry> entry) {
         entry->stopped = true;
         Animator::shared().queueStop(entry, false);
     }
+    Animator::shared().animationsChanged();
     modelChanged();
 }
 

@@ -58,7 +58,7 @@ void Transaction::commit() {
         }
     }
     if (!level.entries.empty())
-        Animator::shared().ensureTicking();
+        Animator::shared().animationsChanged();
 }
 
 bool Transaction::isActive() {

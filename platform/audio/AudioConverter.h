@@ -3,6 +3,7 @@
 #include "platform/audio/MixerFormat.h"
 #include "platform/audio/WaveFile.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace audio {
@@ -13,6 +14,8 @@ class AudioConverter {
 public:
     // Nothing when SDL cannot build a converter for the source format.
     static std::optional<SampleBuffer> toMixerFormat(const WaveFile& wave);
+    // The length of `wave` at the mixer's rate, in frames.
+    static std::size_t mixerFrameCount(const WaveFile& wave);
 };
 
 } // namespace audio

@@ -1,11 +1,10 @@
 #include "platform/audio/SystemSounds.h"
 
 #include "platform/audio/AudioConverter.h"
+#include "platform/audio/SdlAudio.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/foundation/RunLoop.h"
 
-#include <SDL.h>
-#include <alsa/asoundlib.h>
 #include <cstdarg>
 #include <cstdlib>
 #include <glib.h>
@@ -23,6 +22,11 @@ void mixCallback(void* userdata, Uint8* stream, int length) {
 // a machine without a sound card, ahead of our one line that says so. They go to the debug log
 // instead (G_MESSAGES_DEBUG=all shows them). SDL loads the same libasound, so the handler holds
 // for its calls too.
+const char* alsaErrorText(int error) {
+    const SdlAudio* sdl = SdlAudio::get();
+    return sdl && sdl->alsaErrorText ? sdl->alsaErrorText(error) : "unknown error";
+}
+
 void alsaErrorToDebugLog(const char* file, int line, const char* function, int error, const char* format,
                          ...) {
     va_list args;
@@ -30,7 +34,7 @@ void alsaErrorToDebugLog(const char* file, int line, const char* function, int e
     gchar* text = g_strdup_vprintf(format, args);
     va_end(args);
     g_debug("ALSA %s:%d (%s): %s%s%s", file, line, function, text, error ? ": " : "",
-            error ? snd_strerror(error) : "");
+            error ? alsaErrorText(error) : "");
     g_free(text);
 }
 
@@ -63,15 +67,25 @@ std::optional<SoundId> SystemSounds::create(const std::string& path) {
                   kMaxSoundSeconds);
         return std::nullopt;
     }
-    auto samples = AudioConverter::toMixerFormat(*wave);
-    if (!samples) {
-        g_message("Cannot convert the sound %s: %s", path.c_str(), SDL_GetError());
-        return std::nullopt;
-    }
     std::lock_guard lock(m_mutex);
     SoundId id = ++m_lastId;
-    m_sounds.emplace(id, std::make_shared<const SampleBuffer>(std::move(*samples)));
+    m_sounds.emplace(id, Sound{std::make_shared<const WaveFile>(std::move(*wave)), nullptr});
     return id;
+}
+
+SharedSamples SystemSounds::samplesLocked(Sound& sound) {
+    if (!sound.samples && sound.source) {
+        auto samples = AudioConverter::toMixerFormat(*sound.source);
+        if (!samples) {
+            const SdlAudio* sdl = SdlAudio::get();
+            g_message("Cannot convert a sound to the mixer format: %s",
+                      sdl ? sdl->GetError() : "SDL is not available");
+            return nullptr;
+        }
+        sound.samples = std::make_shared<const SampleBuffer>(std::move(*samples));
+        sound.source.reset();
+    }
+    return sound.samples;
 }
 
 void SystemSounds::play(SoundId id) {
@@ -79,13 +93,16 @@ void SystemSounds::play(SoundId id) {
     auto it = m_sounds.find(id);
     if (it == m_sounds.end())
         return;
-    if (m_capture && !m_capture->add(it->second, core::RunLoop::main().now()))
+    SharedSamples samples = samplesLocked(it->second);
+    if (!samples)
+        return;
+    if (m_capture && !m_capture->add(samples, core::RunLoop::main().now()))
         g_message("The audio capture is full; a sound played later than %.0f seconds is not recorded.",
                   AudioCapture::kMaxSeconds);
     if (m_output == Output::NotOpened)
         openDeviceLocked();
     if (m_output == Output::Device)
-        m_mixer.start(it->second);
+        m_mixer.start(std::move(samples));
 }
 
 void SystemSounds::dispose(SoundId id) {
@@ -136,7 +153,7 @@ bool SystemSounds::isCapturing() const {
 void SystemSounds::useSilentOutput() {
     std::lock_guard lock(m_mutex);
     if (m_output == Output::Device) {
-        SDL_CloseAudioDevice(m_device); // waits for the audio thread to finish its callback
+        SdlAudio::get()->CloseAudioDevice(m_device); // waits for the audio thread to finish its callback
         m_device = 0;
         m_mixer.stopAll();
     }
@@ -154,9 +171,15 @@ std::size_t SystemSounds::playingCount() const {
 
 void SystemSounds::openDeviceLocked() {
     m_output = Output::Silent;
-    snd_lib_error_set_handler(alsaErrorToDebugLog);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        g_message("No audio output (%s); sounds play silently.", SDL_GetError());
+    const SdlAudio* sdl = SdlAudio::get();
+    if (!sdl) {
+        g_message("No audio output (SDL is not available); sounds play silently.");
+        return;
+    }
+    if (sdl->setAlsaErrorHandler)
+        sdl->setAlsaErrorHandler(alsaErrorToDebugLog);
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        g_message("No audio output (%s); sounds play silently.", sdl->GetError());
         return;
     }
     SDL_AudioSpec want{};
@@ -167,15 +190,15 @@ void SystemSounds::openDeviceLocked() {
     want.callback = mixCallback;
     want.userdata = &m_mixer;
     // No allowed changes: SDL converts our format to whatever the device wants.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device == 0) {
-        g_message("No audio device could be opened (%s); sounds play silently.", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_message("No audio device could be opened (%s); sounds play silently.", sdl->GetError());
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     m_device = device;
     m_output = Output::Device;
-    SDL_PauseAudioDevice(device, 0);
+    sdl->PauseAudioDevice(device, 0);
 }
 
 } // namespace audio

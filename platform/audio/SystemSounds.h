@@ -3,6 +3,7 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/MixerFormat.h"
 #include "platform/audio/VoiceMixer.h"
+#include "platform/audio/WaveFile.h"
 
 #include <cstdint>
 #include <map>
@@ -18,10 +19,11 @@ using SoundId = std::uint32_t;
 
 // The process-wide player of short sounds (button clicks, soundboard clips).
 //
-// create() loads a WAV file once and converts it to the mixer format; play() starts it and returns
-// at once, and several plays of the same or different sounds overlap and are mixed. dispose()
-// forgets the sound: its identifier plays nothing from then on, but an instance already playing
-// finishes (the phone's system sounds behave so, and cutting a clip off mid-way clicks).
+// create() reads and checks a WAV file once; the sound is converted to the mixer format when it is
+// first played (an application creates its sounds at start-up, and a run may play few of them).
+// play() starts it and returns at once, and several plays of the same or different sounds overlap and are
+// mixed. dispose() forgets the sound: its identifier plays nothing from then on, but an instance already
+// playing finishes (the phone's system sounds behave so, and cutting a clip off mid-way clicks).
 //
 // Output goes to the default SDL audio device, opened on the first play. When no device can be
 // opened (no sound card, a CI machine) or the silent output is forced (environment variable
@@ -76,7 +78,14 @@ private:
     enum class Output { NotOpened, Device, Silent };
 
     mutable std::mutex m_mutex;
-    std::map<SoundId, SharedSamples> m_sounds;
+    struct Sound {
+        std::shared_ptr<const WaveFile> source; // until the first play converts it
+        SharedSamples samples;
+    };
+    // The mixer-format samples of `sound`, converting it on its first play; null when SDL cannot.
+    static SharedSamples samplesLocked(Sound& sound);
+
+    std::map<SoundId, Sound> m_sounds;
     SoundId m_lastId = 0;
     Output m_output = Output::NotOpened;
     std::uint32_t m_device = 0;

@@ -212,8 +212,6 @@ void AlertView::sizeToContents() {
     setNeedsDisplay();
 }
 
-void AlertView::layoutSubviews() {}
-
 void AlertView::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
     const gfx::Rect box = bounds().inset(1.5, 1.5);
     context.saveState();
@@ -309,8 +307,14 @@ void AlertView::buttonTapped(int index) {
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
-    if (!m_shown || m_dismissing)
+    if (!m_shown)
         return;
+    if (m_dismissing) {
+        // Already fading: only a dismissal without animation has anything left to do.
+        if (!animated)
+            finishDismissal(index);
+        return;
+    }
     auto protector = std::static_pointer_cast<AlertView>(shared_from_this());
     m_dismissing = true;
     if (auto delegate = m_delegate.lock())

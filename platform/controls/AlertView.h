@@ -74,9 +74,12 @@ public:
     // Shows the alert with a short pop-in. Does nothing while it is already shown.
     void show();
     bool isVisible() const noexcept { return m_shown; }
+    // Going: a button was tapped or dismissal asked for, and it is fading out.
+    bool isDismissing() const noexcept { return m_dismissing; }
     // Takes the alert down as if the button had been tapped, except that the delegate is not
     // told of a click: only willDismiss now and didDismiss once it has gone (at once when not
-    // animated). Does nothing unless the alert is shown and not already going.
+    // animated). On an alert already fading, only a call without animation does something: it
+    // ends the fade at once.
     void dismissWithClickedButtonIndex(int index, bool animated);
 
     // The alerts on screen, oldest first.
@@ -85,7 +88,6 @@ public:
     std::optional<std::string> accessibilityText() const override { return m_title; }
     bool drawsContent() const override { return true; }
     void drawRect(gfx::Context& context, const gfx::Rect& rect) override;
-    void layoutSubviews() override;
 
 private:
     void buttonTapped(int index);

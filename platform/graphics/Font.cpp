@@ -51,10 +51,10 @@ std::string fontConfigPath() {
     return PELMO_RESOURCES_DIR "/fonts/fonts.conf";
 }
 
-// One font map and Pango context for the process, with a private fontconfig configuration
-// (the rule in the resources), so nothing else in the process (GTK, WebKit) is affected and
-// nothing depends on environment variables being set before some library starts fontconfig.
-// Created on first use, never destroyed.
+// One font map and Pango context for the process, with its own fontconfig configuration (the
+// rule in the resources, then the system's), held by the font map, so the rule holds whatever GTK
+// or WebKit later do with the global fontconfig state and nothing depends on environment variables
+// being set before some library starts fontconfig. Created on first use, never destroyed.
 struct TextSystem {
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
@@ -69,6 +69,11 @@ struct TextSystem {
             FcConfigDestroy(config);
             config = FcInitLoadConfigAndFonts();
         }
+        // Also made the process's current configuration, before the font map exists: Pango would
+        // otherwise load the system's configuration a second time (ours includes it), on a thread
+        // the first layout waits for. Other users of fontconfig see the system's rules and the
+        // three pinned faces.
+        FcConfigSetCurrent(config);
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         if (!fontMap) // no FreeType backend: fall back to whatever Cairo offers
             fontMap = pango_cairo_font_map_new();
@@ -140,23 +145,6 @@ public:
         m_layout = pango_layout_new(TextSystem::shared().context);
         pango_layout_set_font_description(m_layout, m_description);
         pango_layout_set_auto_dir(m_layout, FALSE);
-
-        PangoFontMetrics* metrics =
-            pango_context_get_metrics(TextSystem::shared().context, m_description, nullptr);
-        m_ascender = pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE);
-        m_descender = -pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE);
-        // Lines are as far apart as the font asks (its line gap included, 1.2 em for the
-        // Helvetica faces, as on the phone). Pango would otherwise stack lines at ascent +
-        // descent only; the extra space is split above and below each line.
-        int height = pango_font_metrics_get_height(metrics);
-        if (height <= 0)
-            height = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
-        pango_font_metrics_unref(metrics);
-        m_lineHeight = height / double(PANGO_SCALE);
-        PangoAttrList* attributes = pango_attr_list_new();
-        pango_attr_list_insert(attributes, pango_attr_line_height_new_absolute(height));
-        pango_layout_set_attributes(m_layout, attributes);
-        pango_attr_list_unref(attributes);
     }
     ~FontFace() {
         g_object_unref(m_layout);
@@ -177,14 +165,51 @@ public:
     // The text cut to what the box can show, as layout() hands it to Pango.
     std::string textForLayout(std::string_view text, Size box, int maxLines) const;
 
-    double ascender() const { return m_ascender; }
-    double descender() const { return m_descender; }
-    double lineHeight() const { return m_lineHeight; }
+    double ascender() const {
+        loadMetrics();
+        return m_ascender;
+    }
+    double descender() const {
+        loadMetrics();
+        return m_descender;
+    }
+    double lineHeight() const {
+        loadMetrics();
+        return m_lineHeight;
+    }
 
-    PangoLayout* pangoLayout() const { return m_layout; }
+    PangoLayout* pangoLayout() const {
+        loadMetrics();
+        return m_layout;
+    }
 
 private:
     static constexpr std::size_t kCacheLimit = 256;
+
+    // Loads the font itself on first need: a face made and replaced before anything is measured
+    // or drawn with it (a control's default font, set over by its interface file) costs no font
+    // loading. The line height then goes into the layout.
+    void loadMetrics() const {
+        if (m_metricsLoaded)
+            return;
+        m_metricsLoaded = true;
+        PangoFontMetrics* metrics =
+            pango_context_get_metrics(TextSystem::shared().context, m_description, nullptr);
+        m_ascender = pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE);
+        m_descender = -pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE);
+        // Lines are as far apart as the font asks (its line gap included, 1.2 em for the
+        // Helvetica faces, as on the phone). Pango would otherwise stack lines at ascent +
+        // descent only; the extra space is split above and below each line.
+        int height = pango_font_metrics_get_height(metrics);
+        if (height <= 0)
+            height = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
+        pango_font_metrics_unref(metrics);
+        m_lineHeight = height / double(PANGO_SCALE);
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_line_height_new_absolute(height));
+        pango_layout_set_attributes(m_layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
 
     Size layoutBounded(const std::string& text, Size box, LineBreak mode, int maxLines,
                        std::vector<LineBox>* lines) const;
@@ -193,7 +218,8 @@ private:
     double m_size;
     PangoFontDescription* m_description;
     PangoLayout* m_layout;
-    double m_ascender = 0, m_descender = 0, m_lineHeight = 0;
+    mutable bool m_metricsLoaded = false;
+    mutable double m_ascender = 0, m_descender = 0, m_lineHeight = 0;
     mutable std::unordered_map<MeasureKey, Size, MeasureKeyHash> m_cache;
 };
 
@@ -279,7 +305,7 @@ std::string FontFace::textForLayout(std::string_view text, Size box, int maxLine
     const double height =
         std::isfinite(box.height) && box.height > 0 ? std::min(box.height, kLargestExtent) : kLargestExtent;
     const double perLine = std::floor(width / m_size * kCharactersPerEm) + 1;
-    double lines = std::floor(height / m_lineHeight) + 1;
+    double lines = std::floor(height / lineHeight()) + 1;
     if (maxLines > 0)
         lines = std::min(lines, static_cast<double>(maxLines));
     const double characters = std::min(perLine * lines, kMostCharacters) + 1;
@@ -299,6 +325,7 @@ Size FontFace::layoutBounded(const std::string& text, Size box, LineBreak mode, 
         lines->clear();
     if (text.empty())
         return {};
+    loadMetrics();
     pango_layout_set_ellipsize(m_layout, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_height(m_layout, -1);
     pango_layout_set_wrap(m_layout, wrapFor(mode));

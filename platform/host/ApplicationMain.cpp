@@ -107,7 +107,8 @@ int ApplicationMain(int argc, char** argv,
         return 2;
     }
     ui::Compositor::shared().setScale(options.headless ? 1 : options.scale);
-    URLPresenter::install(options.openUrls);
+    URLPresenter::install(options.openUrls ? URLPresenter::DesktopOpener(URLPresenter::openOnDesktop)
+                                           : nullptr);
 
     // The main interface file creates the delegate, the window and the first controller.
     std::string nib = options.interface.value_or("");

@@ -84,6 +84,8 @@ public:
 // The button of the topmost alert that the argument names, by index or title.
 std::shared_ptr<ui::Button> alertButton(const std::string& argument, std::string& error) {
     auto alerts = ui::AlertView::visibleAlerts();
+    // One already fading out takes no more taps.
+    std::erase_if(alerts, [](const auto& alert) { return alert->isDismissing(); });
     if (alerts.empty()) {
         error = "no alert is shown";
         return nullptr;

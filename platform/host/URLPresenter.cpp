@@ -33,12 +33,17 @@ bool goesToDesktop(const ui::URLHandOff& handOff) {
 
 } // namespace
 
-void URLPresenter::install(bool desktopHandOff) {
+void URLPresenter::install(DesktopOpener desktopOpener) {
     ui::Application::shared().setURLPresenter(
-        [desktopHandOff](const ui::URLHandOff& handOff) { present(handOff, desktopHandOff); });
+        [desktopOpener](const ui::URLHandOff& handOff) { present(handOff, desktopOpener); });
 }
 
-void URLPresenter::present(const ui::URLHandOff& handOff, bool desktopHandOff) {
+void URLPresenter::openOnDesktop(const std::string& url) {
+    g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, launchedOnDesktop,
+                                            g_strdup(url.c_str()));
+}
+
+void URLPresenter::present(const ui::URLHandOff& handOff, const DesktopOpener& desktopOpener) {
     if (handOff.isRefused())
         return;
     if (handOff.scheme() == "tel") {
@@ -46,10 +51,8 @@ void URLPresenter::present(const ui::URLHandOff& handOff, bool desktopHandOff) {
         return;
     }
     SystemNotice::show(handOff.application(), handOff.url());
-    if (desktopHandOff && goesToDesktop(handOff)) {
-        g_app_info_launch_default_for_uri_async(handOff.url().c_str(), nullptr, nullptr, launchedOnDesktop,
-                                                g_strdup(handOff.url().c_str()));
-    }
+    if (desktopOpener && goesToDesktop(handOff))
+        desktopOpener(handOff.url());
 }
 
 } // namespace host

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace ui {
 class URLHandOff;
 }
@@ -12,9 +15,15 @@ namespace host {
 // also go to the desktop's default handler.
 class URLPresenter {
 public:
-    // Makes the application present every URL it hands over this way.
-    static void install(bool desktopHandOff);
-    static void present(const ui::URLHandOff& handOff, bool desktopHandOff);
+    // Hands a URL to the desktop.
+    using DesktopOpener = std::function<void(const std::string& url)>;
+
+    // Makes the application present every URL it hands over this way; web and mail URLs also go
+    // to `desktopOpener` when there is one.
+    static void install(DesktopOpener desktopOpener = {});
+    static void present(const ui::URLHandOff& handOff, const DesktopOpener& desktopOpener);
+    // The desktop's default handler for the URL's scheme, through GIO; a failure is logged.
+    static void openOnDesktop(const std::string& url);
 };
 
 } // namespace host

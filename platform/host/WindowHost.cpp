@@ -1,13 +1,13 @@
 #include "platform/host/WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/GtkLibrary.h"
 #include "platform/host/Options.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Screen.h"
 
 #include <cairo.h>
-#include <gtk/gtk.h>
 
 #include <string>
 
@@ -16,6 +16,7 @@ namespace host {
 namespace {
 
 struct WindowState {
+    const GtkLibrary* gtk = nullptr;
     GtkWidget* area = nullptr;
     double scale = 1;
     bool pressed = false;
@@ -38,7 +39,9 @@ gboolean onDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
     return TRUE;
 }
 
-gfx::Point toScreen(const WindowState* state, double x, double y) { return {x / state->scale, y / state->scale}; }
+gfx::Point toScreen(const WindowState* state, double x, double y) {
+    return {x / state->scale, y / state->scale};
+}
 
 gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* state = static_cast<WindowState*>(data);
@@ -65,15 +68,21 @@ gboolean onRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
     return TRUE;
 }
 
-gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
+gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
     auto& app = ui::Application::shared();
     switch (event->keyval) {
-    case GDK_KEY_BackSpace: app.typeText("\b"); return TRUE;
+    case GDK_KEY_BackSpace:
+        app.typeText("\b");
+        return TRUE;
     case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: app.typeText("\n"); return TRUE;
-    default: break;
+    case GDK_KEY_KP_Enter:
+        app.typeText("\n");
+        return TRUE;
+    default:
+        break;
     }
-    gunichar c = gdk_keyval_to_unicode(event->keyval);
+    gunichar c = state->gtk->keyval_to_unicode(event->keyval);
     if (c >= 0x20) {
         char utf8[8] = {};
         int n = g_unichar_to_utf8(c, utf8);
@@ -83,30 +92,35 @@ gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
     return FALSE;
 }
 
-void onDestroy(GtkWidget*, gpointer) { core::RunLoop::main().quit(); }
+void onDestroy(GtkWidget*, gpointer) {
+    core::RunLoop::main().quit();
+}
 
 } // namespace
 
 int WindowHost::run(const Options& options) {
-    if (!gtk_init_check(nullptr, nullptr)) {
+    const GtkLibrary* gtk = GtkLibrary::get();
+    if (!gtk || !gtk->init_check(nullptr, nullptr)) {
         g_printerr("pelmo: cannot open a display; use --headless with --script, or scripts/run for the "
                    "browser mode.\n");
         return 1;
     }
     WindowState state;
+    state.gtk = gtk;
     state.scale = options.scale;
     auto& compositor = ui::Compositor::shared();
     compositor.setScale(options.scale);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Pelmo");
-    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-    state.area = gtk_drawing_area_new();
-    gtk_widget_set_size_request(state.area, static_cast<int>(ui::Screen::kWidth * options.scale),
-                                static_cast<int>(ui::Screen::kHeight * options.scale));
-    gtk_widget_add_events(state.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
-    gtk_widget_set_can_focus(state.area, TRUE);
-    gtk_container_add(GTK_CONTAINER(window), state.area);
+    GtkWidget* window = gtk->window_new(GTK_WINDOW_TOPLEVEL);
+    gtk->window_set_title(reinterpret_cast<GtkWindow*>(window), "Pelmo");
+    gtk->window_set_resizable(reinterpret_cast<GtkWindow*>(window), FALSE);
+    state.area = gtk->drawing_area_new();
+    gtk->widget_set_size_request(state.area, static_cast<int>(ui::Screen::kWidth * options.scale),
+                                 static_cast<int>(ui::Screen::kHeight * options.scale));
+    gtk->widget_add_events(state.area,
+                           GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk->widget_set_can_focus(state.area, TRUE);
+    gtk->container_add(reinterpret_cast<GtkContainer*>(window), state.area);
     g_signal_connect(state.area, "draw", G_CALLBACK(onDraw), &state);
     g_signal_connect(state.area, "button-press-event", G_CALLBACK(onPress), &state);
     g_signal_connect(state.area, "motion-notify-event", G_CALLBACK(onMotion), &state);
@@ -116,10 +130,11 @@ int WindowHost::run(const Options& options) {
 
     compositor.setFrameRequestHandler([&state] {
         if (state.area)
-            gtk_widget_queue_draw(state.area);
+            state.gtk->widget_queue_draw(state.area);
     });
-    gtk_widget_show_all(window);
-    gtk_widget_grab_focus(state.area);
+
+    gtk->widget_show_all(window);
+    gtk->widget_grab_focus(state.area);
     core::RunLoop::main().run();
     compositor.setFrameRequestHandler(nullptr);
     state.area = nullptr;

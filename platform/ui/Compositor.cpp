@@ -24,13 +24,11 @@ Compositor& Compositor::shared() {
 
 Compositor::Compositor() {
     invalidateAll();
-    // While layers animate, each animation frame repaints the screen from the presentation
-    // values; one more frame after the last animation ends shows the model values again.
+    // While what layers show changes, each animation frame repaints the screen from the
+    // presentation values (the animator's last frame of a change shows where it ended).
     anim::Animator::shared().setFrameCallback([this](double) {
-        bool animating = anim::Animator::shared().isAnimating();
-        if (animating || m_wasAnimating)
+        if (anim::Animator::shared().presentationChanged())
             invalidateAll();
-        m_wasAnimating = animating;
     });
 }
 
@@ -276,7 +274,7 @@ gfx::ProjectiveTransform Compositor::boundsToSuperview(const anim::LayerState& s
 void Compositor::drawProjected(gfx::Context& context, View& view, const anim::LayerState& state,
                                const gfx::ProjectiveTransform& plane, double time, Values values) {
     const gfx::Rect& b = state.bounds;
-    if (b.isEmpty())
+    if (b.isEmpty() || !std::isfinite(b.width) || !std::isfinite(b.height))
         return;
     const gfx::ProjectiveTransform map = boundsToSuperview(state, plane);
     double x1, y1, x2, y2;

@@ -95,7 +95,6 @@ private:
     };
     std::vector<ChangedView> m_changedViews;
     bool m_frameRequested = false;
-    bool m_wasAnimating = false;
     std::function<void()> m_frameRequest;
     std::shared_ptr<gfx::Image> m_screen;
     std::uint64_t m_framesRendered = 0;

@@ -113,3 +113,21 @@ TEST(AlertScenario, LocalAndScriptURLsAreRefusedWithALogLineAndNothingShown) {
     ASSERT_EQ(run.run(script, {"--interface", "MainWindow"}), 0) << run.output();
     EXPECT_EQ(windowClasses(run.path("views.json")).size(), 1u);
 }
+
+TEST(AlertScenario, AlertCommandsFailClearly) {
+    struct Case {
+        const char* scenario;
+        const char* error;
+    } cases[] = {
+        {"tap-alert 0\n", "no alert is shown"},
+        {"show-alert Title only\n", "needs a button"},
+        {"show-alert |message|Ok\n", "needs TITLE"},
+        {"show-alert Hi||Cancel|Go\ntap-alert Nope\n", "has no button 'Nope' (it has: 0 Cancel, 1 Go)"},
+        {"show-alert Hi||Cancel|Go\ntap-alert 2\n", "has no button '2'"},
+    };
+    for (const auto& c : cases) {
+        PelmoRun run;
+        EXPECT_EQ(run.run(c.scenario, {"--interface", "MainWindow"}), 1) << c.scenario;
+        EXPECT_NE(run.output().find(c.error), std::string::npos) << c.scenario << run.output();
+    }
+}

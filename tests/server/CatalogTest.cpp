@@ -278,6 +278,16 @@ TEST_F(BrokenCatalogTest, RefusesAMarkupAdThatWouldFailToLoad) {
         {R"({"$": {"logo": {"u": "{base}/static/iphone/missing.png"}}})", "failure $.logo"},
         {R"({"$": {"logo": {"u": "{base}/static/../ads/ad.json"}}})", "failure $.logo"},
         {R"({"$": {"logo": {"u": "http://elsewhere.invalid/logo.png"}}})", "failure $.logo"},
+        // More than a client builds.
+        {R"({"v": [)" +
+             [] {
+                 std::string many;
+                 for (int i = 0; i < 1000; ++i)
+                     many += std::string(i ? "," : "") + R"({"t": "P"})";
+                 return many;
+             }() +
+             "]}",
+         "failure"},
         // Entries the client does not download, and a picture that does not decode, only lose
         // their elements.
         {R"({"$": {"logo": {"u": "{base}/static/iphone/logo.png"}, "odd": 1, "bare": {}},

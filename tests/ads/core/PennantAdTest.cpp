@@ -486,6 +486,53 @@ TEST_F(PennantAdTest, PicturesAreDecodedOffTheMainThread) {
     EXPECT_EQ(ad->userImage()->size(), gfx::Size(32, 32));
 }
 
+// An action icon found in the image cache but not yet in memory (a new run, say) is read and
+// decoded on the worker, like a picture: the main thread never waits for the disk or the decoder.
+TEST_F(PennantAdTest, CachedIconsAreReadOffTheMainThread) {
+    load(); // fetches and stores the icon; a stored file is read back from disk on its next use
+    ASSERT_EQ(server.countReceived("/static/iphone/img/url.png"), 1u);
+
+    struct Gate {
+        std::promise<void> promise;
+        std::shared_future<void> future = promise.get_future().share();
+        bool open = false;
+        void release() {
+            if (!std::exchange(open, true))
+                promise.set_value();
+        }
+        ~Gate() { release(); }
+    } first, second;
+    const auto hold = [](std::shared_future<void> held) {
+        return [held] {
+            held.wait();
+            return std::function<void()>();
+        };
+    };
+    auto& worker = container.environment()->answerDecoder();
+    worker.perform(hold(first.future));
+    auto ad = PennantAd::create(container.environment());
+    ad->setDelegate(host);
+    ad->setAdDelegate(controller);
+    ad->request();
+    // The answer waits behind the first gate; the second goes in behind the answer, so whatever
+    // the answer starts on the worker waits there.
+    ASSERT_TRUE(ads_test::runUntil(
+        [&] { return ad->state() == PennantAd::State::WaitingForAnswer && ad->activeDownloadCount() == 0; }));
+    worker.perform(hold(second.future));
+    first.release();
+    ASSERT_TRUE(ads_test::runUntil(
+        [&] { return ad->state() == PennantAd::State::FetchingImages && ad->activeDownloadCount() == 0; }));
+    EXPECT_FALSE(ad->actionImage()) << "the cached icon was read on the main thread";
+    EXPECT_EQ(ad->state(), PennantAd::State::FetchingImages);
+
+    second.release();
+    ASSERT_TRUE(ads_test::runUntil([&] { return controller->events.size() == 2; }));
+    EXPECT_EQ(controller->events.back(), "load");
+    ASSERT_TRUE(ad->actionImage());
+    EXPECT_EQ(ad->actionImage()->size(), gfx::Size(16, 16));
+    EXPECT_EQ(server.countReceived("/static/iphone/img/url.png"), 1u) << "a cached icon is not fetched again";
+}
+
 TEST_F(PennantAdTest, RequestTimesOutOnTheRunLoopClock) {
     server.route("/ad_source.php", Reply::hanging());
     RunLoop::main().useManualClock(2'000'000);

@@ -91,3 +91,18 @@ TEST_F(FlexBanner, AMarkupOverALimitLeavesThePreviousAd) {
     EXPECT_EQ(kept->ad()->text(), "Keeper");
     EXPECT_EQ(host->failed, 0);
 }
+
+TEST_F(FlexBanner, ReleasingTheBannerReleasesTheMarkupAdAndItsViews) {
+    network.queueAnswer(markupAnswer(R"({"v":[{"t":"P","cav":1},{"t":"p","p":[{"v":[{"t":"l"}]},{}]}]})"));
+    start();
+    auto container = std::dynamic_pointer_cast<PennantFlexAdContainerView>(shown());
+    ASSERT_TRUE(container);
+    std::weak_ptr<PennantAd> ad = container->ad();
+    std::weak_ptr<ui::View> view = container;
+    ASSERT_FALSE(ad.expired());
+    container.reset();
+    banner.reset();
+    core::RunLoop::main().runUntilIdle(5);
+    EXPECT_TRUE(ad.expired());
+    EXPECT_TRUE(view.expired());
+}

@@ -1,4 +1,7 @@
+#include "platform/animation/AnimationGroup.h"
 #include "platform/animation/BasicAnimation.h"
+#include "platform/animation/LayerState.h"
+#include "platform/animation/PresentationBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +148,63 @@ TEST(AnimationTiming, ProgressOverTime) {
             }
         }
     }
+}
+
+// Whatever timing markup sends, asking what an animation shows gives an answer at once: nothing,
+// or a fraction of the change in [0, 1] (no endless loops in the time mapping, no NaN), for the
+// animation alone and inside a group, with the group's timing or the child's extreme.
+TEST(AnimationTiming, ExtremeSettingsAlwaysGiveAnAnswer) {
+    const double durations[] = {0, 1e-300, 1, 1e308, HUGE_VAL, -HUGE_VAL, NAN};
+    const double repeats[] = {0, 1e300, HUGE_VAL, -1, NAN};
+    const double speeds[] = {1, 0, -1, 1e-300, 1e300, HUGE_VAL, -HUGE_VAL};
+    const double offsets[] = {0, 1e300, -1e300};
+    const double times[] = {0, 0.5, 1e6, 1e300, HUGE_VAL, -HUGE_VAL, NAN};
+    anim::LayerState model;
+    model.opacity = 0.5;
+    int answers = 0;
+    for (double duration : durations)
+        for (double repeat : repeats)
+            for (double speed : speeds)
+                for (double offset : offsets)
+                    for (bool reverses : {false, true}) {
+                        auto extreme = BasicAnimation::create("opacity");
+                        extreme->setFromValue(0.0);
+                        extreme->setToValue(1.0);
+                        extreme->setDuration(duration);
+                        extreme->setRepeatCount(repeat);
+                        extreme->setSpeed(speed);
+                        extreme->setTimeOffset(offset);
+                        extreme->setAutoreverses(reverses);
+                        extreme->setFillMode(FillMode::Both);
+                        auto child = extreme->copy();
+                        auto inner = BasicAnimation::create("opacity");
+                        inner->setToValue(1.0);
+                        auto outer = anim::AnimationGroup::create({inner});
+                        outer->setDuration(duration);
+                        outer->setRepeatCount(repeat);
+                        outer->setSpeed(speed);
+                        outer->setTimeOffset(offset);
+                        outer->setAutoreverses(reverses);
+                        auto holder = anim::AnimationGroup::create({child});
+                        holder->setDuration(10);
+                        holder->setFillMode(FillMode::Both);
+                        for (double t : times) {
+                            const auto progress = extreme->progressAt(t);
+                            if (progress) {
+                                ASSERT_GE(*progress, 0);
+                                ASSERT_LE(*progress, 1);
+                            }
+                            for (const auto& animation : {std::shared_ptr<anim::Animation>(outer),
+                                                          std::shared_ptr<anim::Animation>(holder)}) {
+                                anim::PresentationBuilder builder(model);
+                                animation->applyAt(t, builder);
+                                const double opacity = builder.result().opacity;
+                                ASSERT_TRUE(opacity >= 0 && opacity <= 1)
+                                    << "duration " << duration << " repeat " << repeat << " speed " << speed
+                                    << " offset " << offset << " at " << t;
+                            }
+                            ++answers;
+                        }
+                    }
+    EXPECT_EQ(answers, 7 * 5 * 7 * 3 * 2 * 7);
 }

@@ -232,3 +232,71 @@ TEST_F(AnimatorTest, RemovalCountsTowardsTheCompletionBlock) {
     advance(0.05);
     EXPECT_TRUE(completed);
 }
+
+// Animations whose picture cannot change (standing still, never advancing, advancing too slowly
+// to show) get a frame when they appear and none after: the clock stops instead of beating for
+// ever. One that waits for its begin time sleeps until then.
+TEST_F(AnimatorTest, StillAnimationsStopTheClock) {
+    struct Case {
+        const char* name;
+        void (*setup)(Animation&);
+    };
+    const Case cases[] = {
+        {"speed 0", [](Animation& a) { a.setSpeed(0); }},
+        {"speed 0 repeating for ever",
+         [](Animation& a) {
+             a.setSpeed(0);
+             a.setRepeatCount(HUGE_VAL);
+         }},
+        {"infinite duration", [](Animation& a) { a.setDuration(HUGE_VAL); }},
+        {"duration 1e308", [](Animation& a) { a.setDuration(1e308); }},
+        {"duration 1e308 autoreversing",
+         [](Animation& a) {
+             a.setDuration(1e308);
+             a.setAutoreverses(true);
+         }},
+        {"speed 1e-300", [](Animation& a) { a.setSpeed(1e-300); }},
+        {"speed 1e-300 repeated 1e300 times",
+         [](Animation& a) {
+             a.setSpeed(1e-300);
+             a.setRepeatCount(1e300);
+         }},
+        {"begins in 1e300 seconds", [](Animation& a) { a.setBeginTime(1e300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = Layer::create();
+        auto animation = fade(1);
+        c.setup(*animation);
+        layer->addAnimation(animation, "still");
+        frames = 0;
+        advance(0.1);
+        EXPECT_GE(frames, 1);
+        EXPECT_LE(frames, 2);
+        frames = 0;
+        advance(10);
+        EXPECT_EQ(frames, 0);
+        EXPECT_FALSE(Animator::shared().isTicking());
+        EXPECT_TRUE(Animator::shared().isAnimating());
+        layer->removeAnimation("still");
+        advance(0.1);
+        EXPECT_EQ(frames, 1) << "the removal shows";
+        EXPECT_EQ(core::RunLoop::main().scheduledTimerCount(), 0u);
+    }
+
+    auto layer = Layer::create();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto later = fade(0.5, delegate);
+    later->setBeginTime(now() + 5);
+    later->setFillMode(FillMode::Backwards);
+    layer->addAnimation(later, "later");
+    frames = 0;
+    advance(4.9);
+    EXPECT_LE(frames, 2);
+    EXPECT_FALSE(Animator::shared().isTicking());
+    advance(0.2);
+    EXPECT_EQ(delegate->events, Events{"start"});
+    advance(0.5);
+    EXPECT_GE(frames, 28);
+    EXPECT_EQ(delegate->events, (Events{"start", "stop:finished"}));
+}

@@ -186,3 +186,17 @@ TEST_F(AlertViewTest, LaysOutTwoButtonsSideBySideAndMoreStackedWithCancelLast) {
     EXPECT_LE(c.maxY(), three->bounds().height);
     EXPECT_GT(three->bounds().height, two->bounds().height);
 }
+
+TEST_F(AlertViewTest, DismissingWithoutAnimationEndsAFadeAtOnce) {
+    auto alert = ui::AlertView::create("Alert", "", delegate, "Ok");
+    alert->show();
+    alert->dismissWithClickedButtonIndex(0, true);
+    EXPECT_TRUE(alert->isDismissing());
+    alert->dismissWithClickedButtonIndex(0, true);
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willDismiss 0", "didDismiss 0"}));
+    // The fade's own end then finds nothing left to do.
+    core::RunLoop::main().advance(1);
+    EXPECT_EQ(delegate->calls.size(), 2u);
+}

@@ -306,3 +306,60 @@ TEST(ContextImage, ScaleTwoImagesDrawInPoints) {
 
 } // namespace
 } // namespace gfx
+
+namespace gfx {
+namespace {
+
+// A turn of `degrees` about the vertical line x = 80 of a 160 × 48 picture placed at (20, 16),
+// seen from 500 points away; `tilt` adds a little turn about a horizontal axis too.
+ProjectiveTransform turnedPicture(double degrees, double tilt) {
+    const double a = degrees * pi / 180;
+    const ProjectiveTransform turn({std::cos(a), 0, std::sin(a) / 500, 0, 1, tilt, 0, 0, 1});
+    return ProjectiveTransform::concat(
+        ProjectiveTransform::concat(ProjectiveTransform(AffineTransform::makeTranslation(-100, -40)), turn),
+        ProjectiveTransform(AffineTransform::makeTranslation(100, 40)));
+}
+
+} // namespace
+
+// A turn about a vertical axis is resampled column by column in even steps; with the least tilt
+// every pixel needs its own division instead. Both must give the same picture, keep the caller's
+// path, and honour the clip and alpha.
+TEST(ContextPerspective, EvenStepsAndPerPixelResamplingAgree) {
+    auto picture = draw(160, 48, [](Context& c) {
+        c.drawLinearGradient(Gradient::twoStop(Color::red(), Color::blue()), Point(0, 0), Point(160, 0));
+        c.setFillColor(Color::white());
+        for (int x = 0; x < 160; x += 20)
+            c.fillRect(Rect(x, 8, 10, 32));
+    });
+    auto render = [&](double tilt) {
+        return draw(200, 80, [&](Context& c) {
+            c.moveTo(3, 4);
+            c.drawImage(*picture, Rect(20, 16, 160, 48), turnedPicture(50, tilt));
+            EXPECT_EQ(c.currentPoint(), Point(3, 4));
+        });
+    };
+    auto strips = render(0), pixels = render(1e-9);
+    int differing = 0, covered = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Color s = strips->pixelAt(x, y), p = pixels->pixelAt(x, y);
+            covered += s.a > 0.99;
+            if (!colorNear(s, p, 0.03))
+                ++differing;
+        }
+    EXPECT_GT(covered, 2500);
+    EXPECT_EQ(differing, 0) << "of " << covered;
+
+    // Clipped to the left half and at half strength.
+    auto clipped = draw(200, 80, [&](Context& c) {
+        c.clipToRect(Rect(0, 0, 100, 80));
+        c.setAlpha(0.5);
+        c.drawImage(*picture, Rect(20, 16, 160, 48), turnedPicture(50, 0));
+    });
+    EXPECT_TRUE(isClear(clipped->pixelAt(140, 40)));
+    EXPECT_FALSE(isClear(strips->pixelAt(140, 40)));
+    EXPECT_NEAR(clipped->pixelAt(60, 40).a, 0.5, 0.01);
+}
+
+} // namespace gfx

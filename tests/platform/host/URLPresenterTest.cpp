@@ -33,7 +33,7 @@ protected:
         core::RunLoop::main().useManualClock(1000);
         ui::Application::shared().reset();
         ui::Compositor::shared().reset();
-        host::URLPresenter::install(false);
+        host::URLPresenter::install();
         window = ui::Window::create({0, 0, 320, 480});
         below = std::make_shared<Counter>(gfx::Rect(0, 0, 320, 480));
         window->addSubview(below);
@@ -123,4 +123,16 @@ TEST_F(URLPresenterTest, OtherApplicationsGetAPassingNoticeAndRefusedURLsNothing
                                   0.01);
     EXPECT_FALSE(host::SystemNotice::current());
     EXPECT_EQ(app.windows().size(), 1u);
+}
+
+TEST_F(URLPresenterTest, OnlyWebAndMailURLsGoToTheDesktop) {
+    std::vector<std::string> desktop;
+    host::URLPresenter::install([&](const std::string& url) { desktop.push_back(url); });
+    auto& app = ui::Application::shared();
+    for (const char* url : {"http://example.com/", "tel:5550100", "file:///etc/passwd",
+                            "https://example.com/a", "itms://itunes.example.com/app", "mailto:a@example.com",
+                            "sms:5550100", "javascript:alert(1)", "data:text/html,x"})
+        app.openURL(url);
+    EXPECT_EQ(desktop, (std::vector<std::string>{"http://example.com/", "https://example.com/a",
+                                                 "mailto:a@example.com"}));
 }

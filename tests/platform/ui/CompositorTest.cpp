@@ -1,4 +1,6 @@
 #include "platform/ui/Compositor.h"
+#include "platform/animation/AnimationGroup.h"
+#include "platform/animation/BasicAnimation.h"
 #include "platform/animation/Layer.h"
 #include "platform/controls/Button.h"
 #include "platform/foundation/RunLoop.h"
@@ -159,4 +161,47 @@ TEST_F(CompositorTest, FlipTransitionShowsOldThenNewContent) {
     EXPECT_TRUE(stopped);
     EXPECT_EQ(container->transitionState(), nullptr);
     EXPECT_EQ(pixel(2, 124), gfx::Color::green());
+}
+
+// Frames come while the picture changes and stop once it no longer does, whatever timing an
+// animation has: a group standing still (speed 0) shows one fixed picture after a frame or two.
+TEST_F(CompositorTest, FramesStopWhenNothingVisibleChanges) {
+    auto& compositor = ui::Compositor::shared();
+    auto& loop = core::RunLoop::main();
+    compositor.renderFrame();
+    // Renders whenever something is to be repainted, as a front end does when asked.
+    auto framesOver = [&](double seconds) {
+        const auto before = compositor.framesRendered();
+        for (int i = 0; i < int(seconds * 60); ++i) {
+            loop.advance(1.0 / 60);
+            if (compositor.hasDamage())
+                compositor.renderFrame();
+        }
+        return compositor.framesRendered() - before;
+    };
+
+    auto slide = anim::BasicAnimation::create("transform");
+    slide->setToValue(anim::Transform3D::makeAffine(gfx::AffineTransform::makeTranslation(100, 0)));
+    slide->setDuration(1);
+    auto still = anim::AnimationGroup::create({slide});
+    still->setDuration(1);
+    still->setSpeed(0);
+    still->setTimeOffset(0.5);
+    view->layer().addAnimation(still, "still");
+    EXPECT_LE(framesOver(2), 2u);
+    EXPECT_EQ(pixel(15, 25), gfx::Color::blue()) << "held half way, 50 points to the right";
+    EXPECT_EQ(pixel(65, 25), gfx::Color::red());
+
+    view->layer().removeAnimation("still");
+    EXPECT_EQ(framesOver(0.5), 1u);
+    EXPECT_EQ(pixel(15, 25), gfx::Color::red());
+
+    auto moving = anim::BasicAnimation::create("position.x");
+    moving->setByValue(100.0);
+    moving->setDuration(0.5);
+    view->layer().addAnimation(moving, "moving");
+    const auto whileMoving = framesOver(1);
+    EXPECT_GE(whileMoving, 29u);
+    EXPECT_LE(whileMoving, 33u);
+    EXPECT_EQ(framesOver(1), 0u);
 }

@@ -1,3 +1,4 @@
+#include "platform/graphics/Image.h"
 #include "tools/pennant-flex/FlexToolOptions.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,71 @@ TEST_F(PennantFlexRun, LintFailsAnAdWhoseAssetsWouldNotArrive) {
         EXPECT_EQ(outcome.status, c.status) << c.file << ": " << outcome.out;
         EXPECT_NE(outcome.out.find(c.says), std::string::npos) << c.file << ": " << outcome.out;
     }
+}
+
+TEST_F(PennantFlexRun, LintSaysWhatTheClientWouldLeaveOutOrDefault) {
+    write("ad.json", R"({"v": [
+        {"t": "l", "x": "Hi", "fs": [12]},
+        {"t": "Q"},
+        {"t": "P", "a": [{"t": "K", "kp": "opacity", "vt": "F", "vs": [0, 1], "kt": [0, 0.5]}]}
+    ]})");
+    const auto outcome = run("lint " + (root / "ad.json").string());
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    for (const char* line : {"defaulted v[0].fs: ", "skipped v[1]",
+                             "skipped v[2].a[0]: \"kt\" does not end at 1\n", "ad.json: loads, "}) {
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << " in\n" << outcome.out;
+    }
+
+    // Over a limit of the client's: the cap, then the failure.
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += std::string(i ? "," : "") + R"({"t": "P"})";
+    write("many.json", R"({"v": [)" + many + "]}");
+    const auto capped = run("lint " + (root / "many.json").string());
+    EXPECT_EQ(capped.status, 1) << capped.out;
+    EXPECT_EQ(capped.out.rfind("cap ", 0), 0u) << capped.out;
+    EXPECT_NE(capped.out.find("\nfailure "), std::string::npos) << capped.out;
+}
+
+TEST_F(PennantFlexRun, RenderDrawsTheAdAtEachTime) {
+    // A white square fading in over one second on black.
+    write("ad.json", R"({"v": [{"t": "P", "f": [0, 0, 40, 20], "bgc": [0, 0, 0, 1]},
+        {"t": "P", "f": [10, 5, 20, 10], "bgc": [1, 1, 1, 1],
+         "a": [{"t": "B", "kp": "opacity", "vt": "F", "fv": 0, "tv": 1, "d": 1}]}]})");
+    const auto frames = root / "frames";
+    const auto outcome = run("render " + (root / "ad.json").string() + " --size 40x20 --at 1.5,0,0.5 --out " +
+                             frames.string());
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    auto grey = [&](const char* name) {
+        auto image = gfx::Image::decodeFile((frames / name).string());
+        EXPECT_TRUE(image) << name;
+        if (!image)
+            return -1.0;
+        EXPECT_EQ(image->pixelWidth(), 40);
+        EXPECT_EQ(image->pixelHeight(), 20);
+        return image->pixelAt(20, 10).r;
+    };
+    EXPECT_NEAR(grey("frame-0.png"), 0, 0.02);
+    EXPECT_NEAR(grey("frame-0.5.png"), 0.5, 0.05);
+    EXPECT_NEAR(grey("frame-1.5.png"), 1, 0.02);
+
+    // --page opens paged areas on that page: here the second, red where the first is blue.
+    write("pages.json", R"({"v": [{"t": "p", "f": [0, 0, 40, 20], "p": [
+        {"v": [{"t": "P", "f": [0, 0, 40, 20], "bgc": [0, 0, 1, 1]}]},
+        {"v": [{"t": "P", "f": [0, 0, 40, 20], "bgc": [1, 0, 0, 1]}]}]}]})");
+    for (const char* page : {"0", "1"}) {
+        const auto paged = run("render " + (root / "pages.json").string() + " --size 40x20 --at 0 --page " +
+                               page + " --out " + (frames / page).string());
+        ASSERT_EQ(paged.status, 0) << paged.out;
+        auto image = gfx::Image::decodeFile((frames / page / "frame-0.png").string());
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->pixelAt(5, 5).r, page == std::string("1") ? 1 : 0, 0.02) << page;
+    }
+
+    write("gone.json", R"({"$": {"a": {"u": "{base}/x.png"}}})");
+    const auto failing = run("render " + (root / "gone.json").string() + " --at 0 --out " + frames.string());
+    EXPECT_EQ(failing.status, 1) << failing.out;
+    EXPECT_NE(failing.out.find("would fail to load"), std::string::npos) << failing.out;
 }
 
 } // namespace
