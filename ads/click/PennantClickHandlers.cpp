@@ -1,5 +1,7 @@
 #include "ads/click/PennantClickHandlers.h"
 
+#include "ads/click/PennantClickToCallAlert.h"
+#include "ads/click/PennantClickToContactsAlert.h"
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantEnvironment.h"
 #include "platform/foundation/Log.h"
@@ -9,10 +11,8 @@
 
 void PennantClickHandlers::install(PennantEnvironment& environment) {
     auto handlers = create();
-    environment.setClickDispatcher(
-        [handlers](PennantAd& ad, const std::optional<core::Dictionary>& response, PennantView&) {
-            handlers->dispatch(ad, response);
-        });
+    environment.setClickDispatcher([handlers](PennantAd& ad, const std::optional<core::Dictionary>& response,
+                                              PennantView&) { handlers->dispatch(ad, response); });
 }
 
 std::shared_ptr<PennantClickHandlers> PennantClickHandlers::create() {
@@ -37,14 +37,15 @@ void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dic
             }
             url = core::Url::parse(redirect->utf8());
         }
-        if (const core::Value* acquisition = response->find("acquisition_url"); acquisition && acquisition->isString())
+        if (const core::Value* acquisition = response->find("acquisition_url");
+            acquisition && acquisition->isString())
             acquisitionURL = acquisition->utf8();
     }
-    (void)acquisitionURL;
 
     const std::string action = ad.action().value_or("");
     const auto& configuration = ad.environment().configuration();
-    if (action == "app" || action == "itunes" || (url && PennantITunesURLCleaner::isITunesURL(*url, configuration))) {
+    if (action == "app" || action == "itunes" ||
+        (url && PennantITunesURLCleaner::isITunesURL(*url, configuration))) {
         if (url)
             openStoreLink(*url, ad);
         else
@@ -54,6 +55,18 @@ void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dic
         openURL(url, "web page");
     } else if (action == "canvas") {
         openURL(url, "canvas page");
+    } else if (action == "call") {
+        // The prompts keep themselves alive while they are up.
+        if (auto prompt = PennantClickToCallAlert::create(url, acquisitionURL, ad.environmentPointer()))
+            prompt->showOrCall();
+    } else if (action == "contact") {
+        std::optional<core::Dictionary> contact;
+        if (const core::Value* card = response ? response->find("contact") : nullptr;
+            card && card->isDictionary())
+            contact = card->dictionary();
+        if (auto prompt = PennantClickToContactsAlert::create(std::move(contact), acquisitionURL,
+                                                              ad.environmentPointer()))
+            prompt->show();
     } else {
         openURL(url, "landing page");
     }

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool sameHost(const std::string& a, const std::string& b) { return g_ascii_strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool sameHost(const std::string& a, const std::string& b) {
+    return g_ascii_strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 bool isStoreHost(const core::Url& url, const PennantConfiguration& configuration) {
     if (!url.host())
@@ -46,8 +48,9 @@ bool PennantITunesURLCleaner::iTunesURLMightHaveRedirects(const core::Url& url,
     return !isStoreHost(url, configuration);
 }
 
-std::optional<core::Url> PennantITunesURLCleaner::cleanITunesURLWithURL(const core::Url& url,
-                                                                        const PennantConfiguration& configuration) {
+std::optional<core::Url>
+PennantITunesURLCleaner::cleanITunesURLWithURL(const core::Url& url,
+                                               const PennantConfiguration& configuration) {
     return cleaned(url, configuration.storeHosts()[0]);
 }
 
@@ -63,9 +66,12 @@ PennantITunesURLCleaner::create(core::Url url, std::weak_ptr<PennantITunesURLCle
 PennantITunesURLCleaner::PennantITunesURLCleaner(core::Url url,
                                                  std::weak_ptr<PennantITunesURLCleanerDelegate> delegate,
                                                  std::string mainStoreHost)
-    : m_userProvidedURL(std::move(url)), m_delegate(std::move(delegate)), m_mainStoreHost(std::move(mainStoreHost)) {}
+    : m_userProvidedURL(std::move(url)), m_delegate(std::move(delegate)),
+      m_mainStoreHost(std::move(mainStoreHost)) {}
 
-PennantITunesURLCleaner::~PennantITunesURLCleaner() { cancel(); }
+PennantITunesURLCleaner::~PennantITunesURLCleaner() {
+    cancel();
+}
 
 void PennantITunesURLCleaner::start(const PennantConfiguration& configuration) {
     if (!iTunesURLMightHaveRedirects(m_userProvidedURL, configuration)) {
@@ -95,8 +101,8 @@ void PennantITunesURLCleaner::connectionDidEnd(const net::Result& result) {
         if (auto rewritten = cleaned(m_redirectFreeITunesURL.value_or(m_userProvidedURL), m_mainStoreHost))
             url = std::move(*rewritten);
     } else {
-        core::Log::write("Store link " + m_userProvidedURL.absoluteString() +
-                         " could not be followed (" + result.errorMessage + "); opening it as it is");
+        core::Log::write("Store link " + m_userProvidedURL.absoluteString() + " could not be followed (" +
+                         result.errorMessage + "); opening it as it is");
     }
     if (auto delegate = m_delegate.lock())
         delegate->cleanerDidGenerateURL(*this, url);

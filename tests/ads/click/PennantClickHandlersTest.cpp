@@ -4,6 +4,7 @@
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantDevice.h"
+#include "platform/controls/AlertView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "tests/ads/core/AdTestDoubles.h"
@@ -34,12 +35,14 @@ protected:
         container.environment()->configuration().setAdServer(server.url(""));
         PennantDevice::overrideUniqueIdentifier(std::optional<std::string>("dev-1"));
         for (const auto name : PennantBrowserIcons::names)
-            server.route("/static/iphone/browser/" + std::string(name) + ".png", Reply::text(ads_test::pngBytes()));
-        for (const char* icon : {"url", "canvas", "video", "itunes", "app"})
-            server.route("/static/iphone/img/" + std::string(icon) + ".png", Reply::text(ads_test::pngBytes(16, 16)));
+            server.route("/static/iphone/browser/" + std::string(name) + ".png",
+                         Reply::text(ads_test::pngBytes()));
+        for (const char* icon : {"url", "canvas", "video", "itunes", "app", "call", "contact"})
+            server.route("/static/iphone/img/" + std::string(icon) + ".png",
+                         Reply::text(ads_test::pngBytes(16, 16)));
         server.route("/ad_source.php", [this](const TestServer::Received&) {
-            return Reply::text(R"({"text":"Hello","204":"/pic.png","6":")" + action + R"(","jsonp_url":")" + server.url("/click") +
-                               "\"}");
+            return Reply::text(R"({"text":"Hello","204":"/pic.png","6":")" + action + R"(","jsonp_url":")" +
+                               server.url("/click") + "\"}");
         });
         server.route("/click", [this](const TestServer::Received&) { return Reply::text(clickAnswer); });
         server.route("/pic.png", Reply::text(ads_test::pngBytes(32, 32)));
@@ -87,6 +90,7 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
         std::string action, answer;
         std::string heard; // what the controller heard of the click
         std::vector<std::string> opened;
+        std::size_t alerts = 0;
     };
     const std::string page = server.url("/page");
     const Case cases[] = {
@@ -94,12 +98,20 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
         {"canvas", R"({"redirect_url":")" + page + "\"}", "click", {page}},
         {"video", R"({"redirect_url":")" + page + "\"}", "click", {page}},
         // The store test comes first, whatever the action.
-        {"url", R"({"redirect_url":"http://apps.pelmo.example/app/1?id=4"})", "click",
+        {"url",
+         R"({"redirect_url":"http://apps.pelmo.example/app/1?id=4"})",
+         "click",
          {"http://store.pelmo.example/app/1?id=4"}},
-        {"itunes", R"({"redirect_url":"itms://music.pelmo.example/album?id=2"})", "click",
+        {"itunes",
+         R"({"redirect_url":"itms://music.pelmo.example/album?id=2"})",
+         "click",
          {"http://store.pelmo.example/album?id=2"}},
-        {"app", R"({"redirect_url":")" + server.url("/affiliate") + "\"}", "click",
+        {"app",
+         R"({"redirect_url":")" + server.url("/affiliate") + "\"}",
+         "click",
          {"http://store.pelmo.example/store-view?id=5"}},
+        {"call", R"({"redirect_url":"tel:5550100"})", "click", {"tel:5550100"}},
+        {"contact", R"({"contact":{"organization":"Pelmo Sounds","phone":"5550100"}})", "click", {}, 1},
         // Nothing to open.
         {"url", R"({"redirect_url":42})", "click clickfail", {}},
         {"app", R"({"redirect_url":null})", "click clickfail", {}},
@@ -117,6 +129,9 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
         for (std::size_t i = 1; i < controller->events.size(); ++i)
             heard += (i > 1 ? " " : "") + controller->events[i];
         EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), c.alerts);
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
     }
 }
 

@@ -96,7 +96,8 @@ TEST_F(PennantITunesURLCleanerTest, FollowsTheLinkAndReportsTheLastAddressThatRe
     server.route("/to-store-app", Reply::redirect(302, "itms://store.pelmo.example/app"));
 
     EXPECT_EQ(resolve(server.url("/link")), "http://store.pelmo.example/a?id=7");
-    EXPECT_EQ(resolve(server.url("/content")), "http://store.pelmo.example/content") << "no \"?\" without a query";
+    EXPECT_EQ(resolve(server.url("/content")), "http://store.pelmo.example/content")
+        << "no \"?\" without a query";
     // Failures hand back the link as given.
     for (const std::string& link :
          {server.url("/loop?id=1"), server.url("/to-store-app"), std::string("itms:/app/drums"),
@@ -107,7 +108,8 @@ TEST_F(PennantITunesURLCleanerTest, FollowsTheLinkAndReportsTheLastAddressThatRe
 
 TEST_F(PennantITunesURLCleanerTest, CancelEndsTheLoadWithoutACallback) {
     server.route("/held", Reply::hanging());
-    owner->held = PennantITunesURLCleaner::create(*core::Url::parse(server.url("/held")), owner, configuration);
+    owner->held =
+        PennantITunesURLCleaner::create(*core::Url::parse(server.url("/held")), owner, configuration);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.countReceived("/held") > 0; }, 10));
     owner->held->cancel();
     EXPECT_FALSE(owner->held->isLoading());
