@@ -2,10 +2,15 @@
 
 #include "ads/core/PennantConfiguration.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HostAliases.h"
 #include "platform/ui/Application.h"
+#include "server/AdServer.h"
 #include "tests/platform/net/TestServer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
 
 namespace {
 
@@ -116,6 +121,29 @@ TEST_F(PennantITunesURLCleanerTest, CancelEndsTheLoadWithoutACallback) {
     server.answerHeld(Reply::text("late"));
     RunLoop::main().runFor(0.05);
     EXPECT_TRUE(owner->urls.empty());
+}
+
+// The demo network serves the affiliate host's whole chain under that name.
+TEST_F(PennantITunesURLCleanerTest, AnAffiliateChainRunsAgainstTheAdServerUnderItsHostName) {
+    adserver::ServerConfig config;
+    config.catalog = std::filesystem::path(PELMO_SOURCE_DIR) / "server" / "catalog";
+    config.port = 0;
+    adserver::AdServer adServer(config);
+    adServer.listen();
+    const std::string address = adServer.url().substr(std::string("http://").size());
+    ASSERT_TRUE(net::HostAliases::set(configuration.affiliateHost(), address));
+
+    EXPECT_EQ(resolve("http://click.pelmo.example/store/redirect/3?id=1000001"),
+              "http://store.pelmo.example/store/view?id=1000001");
+    net::HostAliases::clear();
+
+    std::vector<std::string> paths;
+    for (const auto& line : adServer.events().lines()) {
+        auto event = nlohmann::json::parse(line);
+        paths.push_back(event.value("path", ""));
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"/store/redirect/3", "/store/redirect/2", "/store/redirect/1",
+                                               "/store/view", "/store/app"}));
 }
 
 } // namespace
