@@ -60,6 +60,7 @@ public:
     State state() const noexcept { return m_state; }
     int format() const noexcept { return m_format; }
     PennantEnvironment& environment() const noexcept { return *m_environment; }
+    const std::shared_ptr<PennantEnvironment>& environmentPointer() const noexcept { return m_environment; }
     int medium() const noexcept { return m_medium; }
     bool readyForDisplay() const noexcept {
         return m_state == State::Ready || m_state == State::ClickInProgress;

@@ -183,3 +183,10 @@ void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core:
 }
 
 void PennantController::clickDidFail(PennantAd& ad) { restoreAdAfterClickAnimationIfPossibleForAd(ad); }
+
+void PennantController::displaySearchWithAd(PennantAd& ad, const std::optional<std::string>& placeholderText,
+                                            const std::optional<std::string>& /*webpageURL*/) {
+    // The search screen is not built yet: the tap is noted and nothing opens.
+    core::Log::write("Search ad tapped (\"" + placeholderText.value_or(ad.text().value_or("")) +
+                     "\"); there is no search screen yet");
+}

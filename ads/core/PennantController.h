@@ -43,6 +43,8 @@ public:
     void adDidFailToLoad(PennantAd& ad) override;
     void clickDidSucceed(PennantAd& ad, const std::optional<core::Dictionary>& response) override;
     void clickDidFail(PennantAd& ad) override;
+    void displaySearchWithAd(PennantAd& ad, const std::optional<std::string>& placeholderText,
+                             const std::optional<std::string>& webpageURL) override;
 
     std::shared_ptr<PennantAd> createAdWithInitiatedAdRequest();
     std::shared_ptr<PennantAdView> createSingleAdViewWithAd(const std::shared_ptr<PennantAd>& ad);

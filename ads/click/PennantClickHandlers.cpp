@@ -1,0 +1,94 @@
+#include "ads/click/PennantClickHandlers.h"
+
+#include "ads/click/PennantClickToCallAlert.h"
+#include "ads/click/PennantClickToContactsAlert.h"
+#include "ads/core/PennantAd.h"
+#include "ads/core/PennantEnvironment.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+
+void PennantClickHandlers::install(PennantEnvironment& environment) {
+    auto handlers = create();
+    environment.setClickDispatcher([handlers](PennantAd& ad, const std::optional<core::Dictionary>& response,
+                                              PennantView&) { handlers->dispatch(ad, response); });
+}
+
+std::shared_ptr<PennantClickHandlers> PennantClickHandlers::create() {
+    return std::shared_ptr<PennantClickHandlers>(new PennantClickHandlers());
+}
+
+PennantClickHandlers::~PennantClickHandlers() {
+    for (const auto& cleaner : m_cleaners)
+        cleaner->cancel();
+}
+
+void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dictionary>& response) {
+    auto protector = shared_from_this();
+    std::optional<core::Url> url;
+    std::optional<std::string> acquisitionURL;
+    if (response) {
+        if (const core::Value* redirect = response->find("redirect_url")) {
+            if (!redirect->isString()) {
+                core::Log::write("The click answer's \"redirect_url\" is not text; the click fails");
+                ad.clickDidFail();
+                return;
+            }
+            url = core::Url::parse(redirect->utf8());
+        }
+        if (const core::Value* acquisition = response->find("acquisition_url");
+            acquisition && acquisition->isString())
+            acquisitionURL = acquisition->utf8();
+    }
+
+    const std::string action = ad.action().value_or("");
+    const auto& configuration = ad.environment().configuration();
+    if (action == "app" || action == "itunes" ||
+        (url && PennantITunesURLCleaner::isITunesURL(*url, configuration))) {
+        if (url)
+            openStoreLink(*url, ad);
+        else
+            core::Log::write("The store click's answer has no link to open");
+    } else if (action == "url") {
+        // The system's browser stands in for the in-ad browser and the canvas.
+        openURL(url, "web page");
+    } else if (action == "canvas") {
+        openURL(url, "canvas page");
+    } else if (action == "call") {
+        // The prompts keep themselves alive while they are up.
+        if (auto prompt = PennantClickToCallAlert::create(url, acquisitionURL, ad.environmentPointer()))
+            prompt->showOrCall();
+    } else if (action == "contact") {
+        std::optional<core::Dictionary> contact;
+        if (const core::Value* card = response ? response->find("contact") : nullptr;
+            card && card->isDictionary())
+            contact = card->dictionary();
+        if (auto prompt = PennantClickToContactsAlert::create(std::move(contact), acquisitionURL,
+                                                              ad.environmentPointer()))
+            prompt->show();
+    } else {
+        openURL(url, "landing page");
+    }
+}
+
+void PennantClickHandlers::openStoreLink(const core::Url& url, const PennantAd& ad) {
+    auto cleaner = PennantITunesURLCleaner::create(url, weak_from_this(), ad.environment().configuration());
+    // A link already on a store host is opened at once and never reported: nothing to hold.
+    if (cleaner->isLoading())
+        m_cleaners.push_back(std::move(cleaner));
+}
+
+void PennantClickHandlers::cleanerDidGenerateURL(PennantITunesURLCleaner& cleaner, const core::Url& url) {
+    auto protector = shared_from_this();
+    ui::Application::shared().openURL(url.absoluteString());
+    std::erase_if(m_cleaners, [&](const auto& held) { return held.get() == &cleaner; });
+}
+
+void PennantClickHandlers::openURL(const std::optional<core::Url>& url, const char* why) {
+    if (!url) {
+        core::Log::write(std::string("The click answer names no ") + why + " to open");
+        return;
+    }
+    ui::Application::shared().openURL(url->absoluteString());
+}

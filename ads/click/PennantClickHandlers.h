@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ads/click/PennantITunesURLCleaner.h"
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PennantAd;
+class PennantEnvironment;
+
+// Opens what a click answer leads to, by the ad's action: a store link (the "app" and "itunes"
+// actions, or any answer whose link is a store link) through the store link cleaner, then "url"
+// and "canvas" pages, the call and contact prompts, and anything else handed to the system.
+// One lives in each banner's environment and holds the store link cleaners it started until
+// they report. Main thread only.
+class PennantClickHandlers : public PennantITunesURLCleanerDelegate,
+                             public std::enable_shared_from_this<PennantClickHandlers> {
+public:
+    // Makes one and sets it as the environment's click dispatcher.
+    static void install(PennantEnvironment& environment);
+    static std::shared_ptr<PennantClickHandlers> create();
+    ~PennantClickHandlers() override;
+
+    // The click answer of `ad` (nothing when it could not be decoded). A "redirect_url" that is
+    // not text fails the click instead.
+    void dispatch(PennantAd& ad, const std::optional<core::Dictionary>& response);
+
+    void cleanerDidGenerateURL(PennantITunesURLCleaner& cleaner, const core::Url& url) override;
+    // Cleaners still following their links.
+    std::size_t pendingCleanerCount() const noexcept { return m_cleaners.size(); }
+
+private:
+    PennantClickHandlers() = default;
+    void openStoreLink(const core::Url& url, const PennantAd& ad);
+    // Leaves the application for `url`, when there is one.
+    static void openURL(const std::optional<core::Url>& url, const char* why);
+
+    std::vector<std::shared_ptr<PennantITunesURLCleaner>> m_cleaners;
+};
