@@ -155,8 +155,9 @@ std::u16string toUtf16(std::string_view code) {
     return std::u16string(code.begin(), code.end());
 }
 
-// The zero value of a type's kind, for a provider that has no default.
-std::optional<anim::AnimationValue> zeroOfType(std::string_view type) {
+} // namespace
+
+std::optional<anim::AnimationValue> PennantFlexAdDictionaryParsing::zeroValueOfType(std::string_view type) {
     if (type == "F")
         return anim::AnimationValue(0.0);
     if (type == "R")
@@ -169,8 +170,6 @@ std::optional<anim::AnimationValue> zeroOfType(std::string_view type) {
         return anim::AnimationValue(anim::Transform3D());
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<float> PennantFlexAdDictionaryParsing::tryFloat(const core::Value* value) {
     if (!value)
@@ -274,7 +273,7 @@ std::optional<anim::FillMode> PennantFlexAdDictionaryParsing::tryFillMode(const 
 }
 
 bool PennantFlexAdDictionaryParsing::isKnownValueType(std::string_view type) {
-    return zeroOfType(type).has_value();
+    return zeroValueOfType(type).has_value();
 }
 
 std::optional<anim::AnimationValue> PennantFlexAdDictionaryParsing::tryValueOfType(std::string_view type,
@@ -348,7 +347,7 @@ std::optional<anim::AnimationValue> PennantFlexAdDictionaryParsing::valueOfType(
                                                                                 const core::Value* value,
                                                                                 DefaultProvider provider) {
     std::optional<anim::AnimationValue> fallback = provider ? provider(type) : std::nullopt;
-    const auto zero = zeroOfType(type);
+    const auto zero = zeroValueOfType(type);
     if (!zero)
         return std::nullopt;
     // A default of another kind than the type's would animate something else: the zero instead.

@@ -56,6 +56,9 @@ public:
     static std::optional<anim::AnimationValue> tryValueOfType(std::string_view type,
                                                               const core::Value* value);
     static bool isKnownValueType(std::string_view type);
+    // The zero of a type code's kind (0, the zero rectangle, point or size, the identity
+    // transform), or nothing for an unknown code.
+    static std::optional<anim::AnimationValue> zeroValueOfType(std::string_view type);
 
     static float floatWithValue(const core::Value* value, float defaultValue);
     static int integerWithValue(const core::Value* value, int defaultValue);

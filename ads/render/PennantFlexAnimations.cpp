@@ -160,17 +160,8 @@ constexpr float kDefaultDuration = 0.25f;
 
 std::optional<anim::AnimationValue>
 PennantFlexAnimations::defaultAnimationFromValueWithValueType(std::string_view type) {
-    if (type == "F")
-        return anim::AnimationValue(0.0);
-    if (type == "R")
-        return anim::AnimationValue(gfx::Rect());
-    if (type == "P")
-        return anim::AnimationValue(gfx::Point());
-    if (type == "S")
-        return anim::AnimationValue(gfx::Size());
-    if (type == "AT" || type == "T3")
-        return anim::AnimationValue(anim::Transform3D::identity());
-    return std::nullopt;
+    // Every start default is the zero of its kind.
+    return PennantFlexAdDictionaryParsing::zeroValueOfType(type);
 }
 
 std::optional<anim::AnimationValue>

@@ -11,22 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace {
-
-std::vector<core::Value> readEvents(const std::string& path) {
-    std::vector<core::Value> events;
-    auto data = core::FileSystem::readFile(path);
-    if (!data)
-        return events;
-    std::istringstream in(data->toString());
-    std::string line;
-    while (std::getline(in, line))
-        if (auto event = CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(line)))
-            events.push_back(*event);
-    return events;
-}
 
 // The banner's area of a screenshot, as bytes, to tell ads apart.
 std::string bannerPixels(const std::string& png) {
@@ -72,7 +58,7 @@ TEST(BannerScenario, TenMinutesOfRefreshesAgainstTheDemoNetwork) {
     ASSERT_EQ((*banner)["children"].array().size(), 1u);
     EXPECT_EQ((*banner)["children"][0]["tag"].number(), 1);
 
-    auto events = readEvents(run.path("events.jsonl"));
+    auto events = run.serverEvents();
     std::vector<std::string> ads;
     std::map<std::string, int> pixels;
     for (const auto& e : events) {
@@ -145,6 +131,6 @@ TEST(BannerScenario, TheDefaultScreenHasAFullWidthBannerUnderTheButtons) {
     auto wave = audio::WaveFile::read(run.path("capture.wav"));
     ASSERT_TRUE(wave);
     EXPECT_EQ(audio::ClipDetector::soundboard().detectedNames(*wave), std::vector<std::string>{"Dorvik"});
-    for (const auto& e : readEvents(run.path("events.jsonl")))
+    for (const auto& e : run.serverEvents())
         EXPECT_NE(e["kind"].utf8(), "click") << "the tap reached the ad";
 }

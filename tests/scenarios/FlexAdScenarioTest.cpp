@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 namespace {
 
@@ -34,19 +33,6 @@ const char* kFlexAd = R"({
   },
   "click": {"redirect_url": "{base}/landing/pelmo-pro.html"}
 })";
-
-std::vector<core::Value> readEvents(const std::string& path) {
-    std::vector<core::Value> events;
-    auto data = core::FileSystem::readFile(path);
-    if (!data)
-        return events;
-    std::istringstream in(data->toString());
-    std::string line;
-    while (std::getline(in, line))
-        if (auto event = CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(line)))
-            events.push_back(*event);
-    return events;
-}
 
 struct Rgb {
     int r, g, b;
@@ -103,7 +89,7 @@ TEST(FlexAdScenario, AnimatesSwipesAndClicksWithTheInteractionReport) {
 
     // The tap clicked; the swipe did not.
     std::vector<core::Value> clicks;
-    for (const auto& e : readEvents(run.path("events.jsonl")))
+    for (const auto& e : run.serverEvents())
         if (e["kind"].utf8() == "click")
             clicks.push_back(e);
     ASSERT_EQ(clicks.size(), 1u);

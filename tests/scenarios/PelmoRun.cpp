@@ -2,10 +2,12 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileSystem.h"
+#include "json/CJSONDeserializer.h"
 
 #include <glib.h>
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include <signal.h>
@@ -94,4 +96,17 @@ int PelmoRun::run(const std::string& scenario, const std::vector<std::string>& e
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return -1;
+}
+
+std::vector<core::Value> PelmoRun::serverEvents() const {
+    std::vector<core::Value> events;
+    auto data = core::FileSystem::readFile(path("events.jsonl"));
+    if (!data)
+        return events;
+    std::istringstream in(data->toString());
+    std::string line;
+    while (std::getline(in, line))
+        if (auto event = CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(line)))
+            events.push_back(*event);
+    return events;
 }

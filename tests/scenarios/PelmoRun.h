@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +37,9 @@ public:
     // A catalog folder in the work folder with the demo catalog's static files and landing pages
     // and only the ads given (file name without ".json", and its text); returns its path.
     std::string makeCatalog(const std::vector<std::pair<std::string, std::string>>& ads);
+
+    // The ad server's events so far (one JSON object per line of path("events.jsonl")).
+    std::vector<core::Value> serverEvents() const;
 
 private:
     std::string m_dir;

@@ -2,13 +2,11 @@
 #include "platform/contacts/VCardWriter.h"
 #include "platform/foundation/FileSystem.h"
 #include "tests/platform/foundation/TempDir.h"
+#include "tests/tools/RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -29,16 +27,9 @@ protected:
         const std::string errFile = m_dir.file("stderr");
         const std::string command =
             std::string(PELMO_CONTACTS) + " --container " + m_dir.path() + " " + arguments + " 2>" + errFile;
-        Outcome outcome{"", "", -1};
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-                outcome.out.append(buffer, n);
-            const int status = ::pclose(pipe);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        outcome.err = core::FileSystem::readFile(errFile).value_or(core::Data()).toString();
-        return outcome;
+        tool_test::CommandOutcome result = tool_test::runCommand(command);
+        return {std::move(result.out), core::FileSystem::readFile(errFile).value_or(core::Data()).toString(),
+                result.status};
     }
     std::shared_ptr<AddressBook> book() {
         return AddressBook::open(m_path, AddressBook::OpenMode::CreateIfMissing);

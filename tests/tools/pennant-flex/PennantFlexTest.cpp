@@ -1,12 +1,11 @@
 #include "platform/graphics/Image.h"
+#include "tests/tools/RunCommand.h"
 #include "tools/pennant-flex/FlexToolOptions.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,21 +85,9 @@ protected:
         std::ofstream(root / relative, std::ios::binary) << text;
     }
 
-    struct Outcome {
-        std::string out;
-        int status = -1;
-    };
+    using Outcome = tool_test::CommandOutcome;
     Outcome run(const std::string& arguments) {
-        const std::string command = std::string(PENNANT_FLEX) + " " + arguments + " 2>&1";
-        Outcome outcome;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-                outcome.out.append(buffer, n);
-            const int status = ::pclose(pipe);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        return outcome;
+        return tool_test::runCommand(std::string(PENNANT_FLEX) + " " + arguments + " 2>&1");
     }
 
     std::filesystem::path root;

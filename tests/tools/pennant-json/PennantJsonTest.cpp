@@ -1,18 +1,16 @@
+#include "tests/tools/RunCommand.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
-struct Outcome {
-    std::string out;
-    int status;
-};
+using Outcome = tool_test::CommandOutcome;
 
 // Runs the tool with `arguments` on `input` given as a file (or "-" on standard input).
 Outcome run(const std::string& arguments, const std::string& input, bool viaStdin = false) {
@@ -21,14 +19,7 @@ Outcome run(const std::string& arguments, const std::string& input, bool viaStdi
     std::ofstream(path, std::ios::binary) << input;
     const std::string command = std::string(PENNANT_JSON) + " " + arguments + " " +
                                 (viaStdin ? "- < " + path.string() : path.string()) + " 2>/dev/null";
-    Outcome outcome{"", -1};
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            outcome.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    Outcome outcome = tool_test::runCommand(command);
     std::filesystem::remove(path);
     return outcome;
 }
