@@ -82,9 +82,18 @@ TEST_F(ClickScenario, CallRecordsTheAcquisitionThenAsksToCall) {
     const std::string script = "expect-log ^Opening.URL.tel:\\+15555550123.in.Phone\\.$ 5\n"
                                "advance 0.5\n"
                                "screenshot " +
-                               m_run.path("confirm.png") + "\n" + "tap-alert Cancel\n" +
+                               m_run.path("confirm.png") + "\ndump-views " + m_run.path("confirm.json") +
+                               "\ntap-alert Cancel\n" +
                                "expect-log ^Call.to.\\+15555550123.cancelled\\.$ 1\n";
     ASSERT_EQ(run("call", script), 0) << m_run.output();
+    // The phone's confirmation is up over the soundboard.
+    auto dump = CJSONDeserializer::deserializer()->deserialize(
+        *core::FileSystem::readFile(m_run.path("confirm.json")));
+    ASSERT_TRUE(dump);
+    const auto& windows = (*dump)["windows"].array();
+    ASSERT_EQ(windows.size(), 2u);
+    ASSERT_FALSE(windows[1]["children"].array().empty());
+    EXPECT_EQ(windows[1]["children"].array().back()["class"].utf8(), "AlertView");
     auto log = events();
     const auto acquisition = indexOf(log, "acquisition /acquisition/text-call");
     ASSERT_GE(acquisition, 0) << joined(log);
@@ -95,7 +104,10 @@ TEST_F(ClickScenario, ContactIsAddedWithItsPictureThenTheAcquisitionRecorded) {
     const std::string script = "advance 0.5\nscreenshot " + m_run.path("alert.png") +
                                "\n"
                                "tap-alert Add\n"
-                               "wait 1\n";
+                               // Once the picture is in, the entry is added again with it.
+                               "expect-log ^Address.Pelmo.Sound.Studio.is.already.in.the.address.book 5\n"
+                               // The acquisition went out with the first add; let it arrive.
+                               "wait 0.5\n";
     ASSERT_EQ(run("contact", script), 0) << m_run.output();
     const std::string list = contactsTool(m_run, "list");
     ASSERT_NE(list.find("\torganization\tPelmo Sound Studio\n"), std::string::npos) << list;
@@ -103,11 +115,15 @@ TEST_F(ClickScenario, ContactIsAddedWithItsPictureThenTheAcquisitionRecorded) {
     const std::string shown = contactsTool(m_run, "show " + list.substr(0, list.find('\t')));
     EXPECT_NE(shown.find("phone (work): +1 555 555 0123"), std::string::npos) << shown;
     EXPECT_NE(shown.find("image/png"), std::string::npos) << shown;
+    // The entry is added before the acquisition is asked for; the picture is fetched alongside it
+    // and the entry added again with it, so only the click is sure to come before either.
     auto log = events();
-    const auto picture = indexOf(log, "asset /static/iphone/pictures/contact-logo.png");
-    const auto acquisition = indexOf(log, "acquisition /acquisition/text-contact");
-    ASSERT_GE(picture, 0) << joined(log);
-    EXPECT_GT(acquisition, picture) << joined(log);
+    const auto click = indexOf(log, "click /click/text-contact");
+    ASSERT_GE(click, 0) << joined(log);
+    EXPECT_GT(indexOf(log, "asset /static/iphone/pictures/contact-logo.png"), click) << joined(log);
+    EXPECT_GT(indexOf(log, "acquisition /acquisition/text-contact"), click) << joined(log);
+    EXPECT_NE(m_run.output().find("Added contact Pelmo Sound Studio to the address book."), std::string::npos)
+        << m_run.output();
 }
 
 // After the click, the affiliate link is followed hop by hop until the store answers with a page;
