@@ -1,4 +1,5 @@
 #include "Classes/ClassRegistry.h"
+#include "Classes/PelmoAdAnswers.h"
 #include "ads/public/PennantServerSettings.h"
 #include "platform/host/ApplicationMain.h"
 #include "platform/host/Options.h"
@@ -23,6 +24,7 @@ bool configureAdClient(const host::Options& options, std::string& error) {
         PennantServerSettings::setRequestHost(*options.requestHost);
     if (options.staticHost)
         PennantServerSettings::setStaticHost(*options.staticHost);
+    PelmoAdAnswers::setTestAdAction(options.testAdAction);
     auto& location = geo::LocationSource::shared();
     std::optional<core::Error> problem =
         options.location ? location.configure(*options.location) : location.configureFromSettings();

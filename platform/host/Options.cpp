@@ -24,6 +24,12 @@ bool isHttpUrl(const std::string& text) {
     return ok;
 }
 
+// An action kind name: a non-empty word of letters, digits, '-' and '_'.
+bool isActionName(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                   "0123456789-_") == std::string::npos;
+}
+
 } // namespace
 
 std::optional<Options> Options::parse(const std::vector<std::string>& args, std::string& error) {
@@ -55,6 +61,11 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         {"--resources", text(o.resources)},
         {"--log-file", text(o.logFile)},
         {"--language", text(o.language)},
+        {"--test-ad-action",
+         [&](const std::string& v) {
+             o.testAdAction = v;
+             return isActionName(v);
+         }},
         {"--scale",
          [&](const std::string& v) {
              if (v != "1" && v != "2")
@@ -98,6 +109,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             error = "bad value '" + value + "' for option '" + arg + "'";
             if (arg == "--ad-server" || arg == "--request-host" || arg == "--static-host")
                 error += ": give an http:// or https:// address, such as http://127.0.0.1:8080";
+            if (arg == "--test-ad-action")
+                error += ": give an action kind such as call, contact, app or url";
             return std::nullopt;
         }
     }
@@ -140,6 +153,9 @@ Options:
                         MainWindowAdController (the default, full-width banner under the
                         buttons) or MainWindow (the banner as a 60 x 100 box at the top left)
   --language CODE       the preferred language (sets AppleLanguages)
+  --test-ad-action ACTION
+                        ask the ad network for test ads of one action kind only
+                        (call, contact, app, itunes, url, canvas, ...)
   --resources DIR       the application bundle's resources folder
   --log-file FILE       also write the log to a file
   --help                show this text

@@ -26,6 +26,8 @@ struct Options {
     std::optional<std::string> resources;
     std::optional<std::string> logFile;
     std::optional<std::string> language;
+    // Ask the ad network for its test ads of this action kind only ("call", "contact", ...).
+    std::optional<std::string> testAdAction;
     bool help = false;
     bool version = false;
 

@@ -71,3 +71,24 @@ TEST(Options, OpeningURLsOnTheDesktopNeedsTheWindow) {
     EXPECT_FALSE(parse({"--headless", "--script", "s.txt", "--open-urls"}, error));
     EXPECT_NE(error.find("--open-urls"), std::string::npos) << error;
 }
+
+TEST(Options, TestAdActionIsOneActionKindName) {
+    const struct {
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"call", true}, {"store-link_2", true}, {"", false}, {"call contact", false}, {"call&m=live", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto options = parse({"--test-ad-action", c.value}, error);
+        ASSERT_EQ(options.has_value(), c.accepted) << c.value;
+        if (c.accepted)
+            EXPECT_EQ(options->testAdAction, c.value);
+        else
+            EXPECT_NE(error.find("action kind"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(parse({}, error)->testAdAction);
+    EXPECT_NE(Options::usage("pelmo").find("--test-ad-action ACTION"), std::string::npos);
+}

@@ -1,0 +1,158 @@
+#include "PelmoRun.h"
+
+#include "platform/foundation/FileSystem.h"
+#include "json/CJSONDeserializer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+// One tap on the banner for each action kind the ad network's test mode can serve, from the
+// click to what leaves the application: the prompt, the address book, the redirect chain and
+// the URL handed over. The banner is the default interface's, full width at the bottom.
+
+namespace {
+
+// The event log's requests in order, as "kind path" (the ad's id for ad requests and clicks).
+std::vector<std::string> eventsOf(const std::string& path) {
+    std::vector<std::string> events;
+    auto data = core::FileSystem::readFile(path);
+    if (!data)
+        return events;
+    std::istringstream in(data->toString());
+    std::string line;
+    while (std::getline(in, line))
+        if (auto event = CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(line)))
+            events.push_back((*event)["kind"].utf8() + " " + (*event)["path"].utf8());
+    return events;
+}
+
+std::ptrdiff_t indexOf(const std::vector<std::string>& events, const std::string& event) {
+    auto it = std::find(events.begin(), events.end(), event);
+    return it == events.end() ? -1 : it - events.begin();
+}
+
+std::string joined(const std::vector<std::string>& events) {
+    std::string text;
+    for (const auto& e : events)
+        text += e + "\n";
+    return text;
+}
+
+// What the address book tool prints for the run's container.
+std::string contactsTool(PelmoRun& run, const std::string& arguments) {
+    const std::string command =
+        std::string(PELMO_CONTACTS) + " --container " + run.path("container") + " " + arguments + " 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The script's start: the first ad has arrived and is on screen; then the tap on it.
+const char* kTapTheBanner = "wait 1.5\ntap 160 450\n";
+
+class ClickScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_url = m_run.startAdServer();
+        ASSERT_FALSE(m_url.empty()) << "the ad server did not start";
+    }
+    int run(const std::string& action, const std::string& script) {
+        return m_run.run(kTapTheBanner + script,
+                         {"--virtual-time", "--ad-server", m_url, "--test-ad-action", action});
+    }
+    std::vector<std::string> events() { return eventsOf(m_run.path("events.jsonl")); }
+
+    PelmoRun m_run;
+    std::string m_url;
+};
+
+} // namespace
+
+TEST_F(ClickScenario, CallRecordsTheAcquisitionThenAsksToCall) {
+    const std::string script = "expect-log ^Opening.URL.tel:\\+15555550123.in.Phone\\.$ 5\n"
+                               "advance 0.5\n"
+                               "screenshot " +
+                               m_run.path("confirm.png") + "\ndump-views " + m_run.path("confirm.json") +
+                               "\ntap-alert Cancel\n" +
+                               "expect-log ^Call.to.\\+15555550123.cancelled\\.$ 1\n";
+    ASSERT_EQ(run("call", script), 0) << m_run.output();
+    // The phone's confirmation is up over the soundboard.
+    auto dump = CJSONDeserializer::deserializer()->deserialize(
+        *core::FileSystem::readFile(m_run.path("confirm.json")));
+    ASSERT_TRUE(dump);
+    const auto& windows = (*dump)["windows"].array();
+    ASSERT_EQ(windows.size(), 2u);
+    ASSERT_FALSE(windows[1]["children"].array().empty());
+    EXPECT_EQ(windows[1]["children"].array().back()["class"].utf8(), "AlertView");
+    auto log = events();
+    const auto acquisition = indexOf(log, "acquisition /acquisition/text-call");
+    ASSERT_GE(acquisition, 0) << joined(log);
+    EXPECT_GT(acquisition, indexOf(log, "click /click/text-call")) << joined(log);
+}
+
+TEST_F(ClickScenario, ContactIsAddedWithItsPictureThenTheAcquisitionRecorded) {
+    const std::string script = "advance 0.5\nscreenshot " + m_run.path("alert.png") +
+                               "\n"
+                               "tap-alert Add\n"
+                               // Once the picture is in, the entry is added again with it.
+                               "expect-log ^Address.Pelmo.Sound.Studio.is.already.in.the.address.book 5\n"
+                               // The acquisition went out with the first add; let it arrive.
+                               "wait 0.5\n";
+    ASSERT_EQ(run("contact", script), 0) << m_run.output();
+    const std::string list = contactsTool(m_run, "list");
+    ASSERT_NE(list.find("\torganization\tPelmo Sound Studio\n"), std::string::npos) << list;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
+    const std::string shown = contactsTool(m_run, "show " + list.substr(0, list.find('\t')));
+    EXPECT_NE(shown.find("phone (work): +1 555 555 0123"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("image/png"), std::string::npos) << shown;
+    // The entry is added before the acquisition is asked for; the picture is fetched alongside it
+    // and the entry added again with it, so only the click is sure to come before either.
+    auto log = events();
+    const auto click = indexOf(log, "click /click/text-contact");
+    ASSERT_GE(click, 0) << joined(log);
+    EXPECT_GT(indexOf(log, "asset /static/iphone/pictures/contact-logo.png"), click) << joined(log);
+    EXPECT_GT(indexOf(log, "acquisition /acquisition/text-contact"), click) << joined(log);
+    EXPECT_NE(m_run.output().find("Added contact Pelmo Sound Studio to the address book."), std::string::npos)
+        << m_run.output();
+}
+
+// After the click, the affiliate link is followed hop by hop until the store answers with a page;
+// /store/view, the last address that redirected, is the link handed over, rewritten onto the main
+// store host.
+TEST_F(ClickScenario, StoreLinkFollowsEveryRedirectThenOpensTheStore) {
+    const std::string script =
+        "expect-log ^Opening.URL.http://store\\.pelmo\\.example/store/view\\?id=1000001.in.Safari\\.$ 5\n"
+        "advance 0.5\n"
+        "screenshot " +
+        m_run.path("notice.png") + "\n";
+    ASSERT_EQ(run("app", script), 0) << m_run.output();
+    auto log = events();
+    std::vector<std::string> hops;
+    const auto click = indexOf(log, "click /click/text-app");
+    ASSERT_GE(click, 0) << joined(log);
+    for (const auto& e : std::vector<std::string>(log.begin() + click, log.end()))
+        if (e.rfind("store ", 0) == 0)
+            hops.push_back(e);
+    EXPECT_EQ(hops,
+              (std::vector<std::string>{"store /store/redirect/3", "store /store/redirect/2",
+                                        "store /store/redirect/1", "store /store/view", "store /store/app"}))
+        << joined(log);
+}
+
+TEST_F(ClickScenario, OtherActionHandsTheURLToTheSystem) {
+    const std::string script = "expect-log ^Opening.URL.http://.*/landing/video\\.html.in.Safari\\.$ 5\n"
+                               "advance 0.5\n"
+                               "screenshot " +
+                               m_run.path("other.png") + "\n";
+    ASSERT_EQ(run("video", script), 0) << m_run.output();
+}
