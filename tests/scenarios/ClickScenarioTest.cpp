@@ -1,35 +1,18 @@
 #include "PelmoRun.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "tests/tools/RunCommand.h"
 #include "json/CJSONDeserializer.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
 
 // One tap on the banner for each action kind the ad network's test mode can serve, from the
 // click to what leaves the application: the prompt, the address book, the redirect chain and
 // the URL handed over. The banner is the default interface's, full width at the bottom.
 
 namespace {
-
-// The event log's requests in order, as "kind path" (the ad's id for ad requests and clicks).
-std::vector<std::string> eventsOf(const std::string& path) {
-    std::vector<std::string> events;
-    auto data = core::FileSystem::readFile(path);
-    if (!data)
-        return events;
-    std::istringstream in(data->toString());
-    std::string line;
-    while (std::getline(in, line))
-        if (auto event = CJSONDeserializer::deserializer()->deserialize(core::Data::fromString(line)))
-            events.push_back((*event)["kind"].utf8() + " " + (*event)["path"].utf8());
-    return events;
-}
 
 std::ptrdiff_t indexOf(const std::vector<std::string>& events, const std::string& event) {
     auto it = std::find(events.begin(), events.end(), event);
@@ -45,16 +28,9 @@ std::string joined(const std::vector<std::string>& events) {
 
 // What the address book tool prints for the run's container.
 std::string contactsTool(PelmoRun& run, const std::string& arguments) {
-    const std::string command =
-        std::string(PELMO_CONTACTS) + " --container " + run.path("container") + " " + arguments + " 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
+    return tool_test::runCommand(std::string(PELMO_CONTACTS) + " --container " + run.path("container") + " " +
+                                 arguments + " 2>&1")
+        .out;
 }
 
 // The script's start: the first ad has arrived and is on screen; then the tap on it.
@@ -70,7 +46,13 @@ protected:
         return m_run.run(kTapTheBanner + script,
                          {"--virtual-time", "--ad-server", m_url, "--test-ad-action", action});
     }
-    std::vector<std::string> events() { return eventsOf(m_run.path("events.jsonl")); }
+    // The event log's requests in order, as "kind path" (the ad's id for ad requests and clicks).
+    std::vector<std::string> events() {
+        std::vector<std::string> events;
+        for (const auto& event : m_run.serverEvents())
+            events.push_back(event["kind"].utf8() + " " + event["path"].utf8());
+        return events;
+    }
 
     PelmoRun m_run;
     std::string m_url;
