@@ -119,6 +119,13 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         error = "--headless needs a scenario to run: add --script FILE";
         return std::nullopt;
     }
+    if (!o.headless && (o.script || o.virtualTime) && !o.help && !o.version) {
+        // The window is driven by the mouse and the keyboard; a scenario would be silently ignored,
+        // and a clock that only a scenario moves would leave the window frozen.
+        error = std::string(o.script ? "--script" : "--virtual-time") +
+                " runs only without a window: add --headless (and --script FILE)";
+        return std::nullopt;
+    }
     if (o.headless && o.openUrls) {
         error = "--open-urls needs the window: it hands URLs to the desktop, which a headless run has not";
         return std::nullopt;
@@ -133,7 +140,8 @@ The Pelmo soundboard: sixteen buttons, each plays a short clip, with an ad banne
 
 Options:
   --headless            run without a window; needs --script
-  --script FILE         run a scenario file (tap, wait, advance, screenshot, ...)
+  --script FILE         run a scenario file (tap, wait, advance, screenshot, ...);
+                        with --headless
   --audio-capture FILE  write everything played into a WAV file
   --virtual-time        the clock moves only when a scenario says "advance"
   --open-urls           also hand web and mail URLs the application opens to the

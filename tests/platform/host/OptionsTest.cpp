@@ -51,6 +51,21 @@ TEST(Options, HeadlessNeedsAScenario) {
     EXPECT_TRUE(parse({"--headless", "--help"}, error)) << "help is still shown";
 }
 
+TEST(Options, ScenariosAndVirtualTimeNeedTheHeadlessRun) {
+    for (const char* option : {"--script", "--virtual-time"}) {
+        std::vector<std::string> args{option};
+        if (std::string(option) == "--script")
+            args.push_back("s.txt");
+        std::string error;
+        EXPECT_FALSE(parse(args, error)) << option;
+        EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+        args.insert(args.begin(), "--headless");
+        if (std::string(option) == "--virtual-time")
+            args.insert(args.end(), {"--script", "s.txt"});
+        EXPECT_TRUE(parse(args, error)) << error;
+    }
+}
+
 // Every interface the help text names as an example exists in the bundle.
 TEST(Options, TheHelpNamesOnlyInterfacesThatExist) {
     core::Bundle::main().setResourcesDirectory(PELMO_RESOURCES_DIR);
