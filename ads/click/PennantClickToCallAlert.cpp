@@ -88,18 +88,9 @@ void PennantClickToCallAlert::startClickToCall() {
         return;
     }
     // The acquisition is recorded before the number is dialled.
-    std::weak_ptr<PennantClickToCallAlert> weak = weak_from_this();
-    m_download = PennantURLDownload::create();
-    m_download->setDelegate(weak);
+    m_download = PennantURLDownload::create(protector, &PennantClickToCallAlert::downloadDidSucceed,
+                                            &PennantClickToCallAlert::downloadDidFail);
     m_download->setMayResend(false);
-    m_download->setSuccessSelector([weak](PennantURLDownload& download) {
-        if (auto prompt = weak.lock())
-            prompt->downloadDidSucceed(download);
-    });
-    m_download->setFailureSelector([weak](PennantURLDownload& download) {
-        if (auto prompt = weak.lock())
-            prompt->downloadDidFail(download);
-    });
     m_download->loadContentsOfURLAtString(*m_acquisitionEventURL);
 }
 

@@ -53,18 +53,10 @@ void PennantClickToContactsAlert::alertViewClickedButtonAtIndex(ui::AlertView& a
         // The contact is added first; the acquisition is recorded afterwards.
         m_contact->addToAddressBook();
         if (m_acquisitionEventURL && !m_acquisitionEventURL->empty() && !m_download) {
-            std::weak_ptr<PennantClickToContactsAlert> weak = weak_from_this();
-            m_download = PennantURLDownload::create();
-            m_download->setDelegate(weak);
+            m_download =
+                PennantURLDownload::create(protector, &PennantClickToContactsAlert::downloadDidSucceed,
+                                           &PennantClickToContactsAlert::downloadDidFail);
             m_download->setMayResend(false);
-            m_download->setSuccessSelector([weak](PennantURLDownload& download) {
-                if (auto prompt = weak.lock())
-                    prompt->downloadDidSucceed(download);
-            });
-            m_download->setFailureSelector([weak](PennantURLDownload& download) {
-                if (auto prompt = weak.lock())
-                    prompt->downloadDidFail(download);
-            });
             m_acquisitionHold = protector;
             m_download->loadContentsOfURLAtString(*m_acquisitionEventURL);
         }

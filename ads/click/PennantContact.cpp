@@ -169,17 +169,9 @@ bool PennantContact::deleteContact(const std::string& organization, contacts::Ad
 void PennantContact::downloadContactImageAndAddToAddressBook() {
     if (!m_imageLocation || m_imageLocation->empty() || m_image || m_imageDownload)
         return;
-    std::weak_ptr<PennantContact> weak = weak_from_this();
-    m_imageDownload = PennantURLDownload::create();
-    m_imageDownload->setDelegate(weak);
-    m_imageDownload->setSuccessSelector([weak](PennantURLDownload& download) {
-        if (auto contact = weak.lock())
-            contact->contactImageDownloadDidSucceed(download);
-    });
-    m_imageDownload->setFailureSelector([weak](PennantURLDownload& download) {
-        if (auto contact = weak.lock())
-            contact->contactImageDownloadDidFail(download);
-    });
+    m_imageDownload =
+        PennantURLDownload::create(shared_from_this(), &PennantContact::contactImageDownloadDidSucceed,
+                                   &PennantContact::contactImageDownloadDidFail);
     m_downloadHold = shared_from_this();
     m_imageDownload->loadContentsOfURLAtString(*m_imageLocation);
 }

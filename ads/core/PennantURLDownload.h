@@ -39,6 +39,25 @@ public:
     static constexpr std::size_t DefaultMaxBodyBytes = 8 * 1024 * 1024;
 
     static std::shared_ptr<PennantURLDownload> create();
+    // A download whose delegate is `owner` (not kept alive by it) and whose outcome goes to the
+    // owner's `success` or `failure` member while the owner lives.
+    template <typename Owner>
+    static std::shared_ptr<PennantURLDownload> create(const std::shared_ptr<Owner>& owner,
+                                                      void (Owner::*success)(PennantURLDownload&),
+                                                      void (Owner::*failure)(PennantURLDownload&)) {
+        auto download = create();
+        std::weak_ptr<Owner> weak = owner;
+        download->setDelegate(weak);
+        download->setSuccessSelector([weak, success](PennantURLDownload& d) {
+            if (auto strong = weak.lock())
+                ((*strong).*success)(d);
+        });
+        download->setFailureSelector([weak, failure](PennantURLDownload& d) {
+            if (auto strong = weak.lock())
+                ((*strong).*failure)(d);
+        });
+        return download;
+    }
     ~PennantURLDownload();
 
     const std::optional<std::string>& identifier() const noexcept { return m_identifier; }

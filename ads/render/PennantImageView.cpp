@@ -13,9 +13,8 @@ constexpr float kTwoPi = 6.2831855f;
 } // namespace
 
 PennantImageView::PennantImageView(const gfx::Rect& frame, std::shared_ptr<gfx::Image> image)
-    : ui::View(frame), m_image(std::move(image)) {
+    : PennantTouchRecordingView(frame), m_image(std::move(image)) {
     setBackgroundColor(gfx::Color::clear());
-    setUserInteractionEnabled(true);
 }
 
 void PennantImageView::setImage(std::shared_ptr<gfx::Image> image) {
@@ -79,14 +78,4 @@ void PennantImageView::drawBevel(gfx::Context& context) const {
     context.beginPath();
     context.addArc(bottomLeft, br, a2, kPi, true);
     context.strokePath();
-}
-
-void PennantImageView::touchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
-    m_touches.record(touches, false, *this);
-    ui::View::touchesBegan(touches, event);
-}
-
-void PennantImageView::touchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
-    m_touches.record(touches, true, *this);
-    ui::View::touchesEnded(touches, event);
 }

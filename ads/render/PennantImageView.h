@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ads/render/PennantFlexAdViewProtocol.h"
-#include "ads/render/PennantFlexTouchRecorder.h"
+#include "ads/render/PennantTouchRecordingView.h"
 #include "platform/ui/View.h"
 
 namespace gfx {
@@ -11,7 +10,7 @@ class Image;
 // A picture of a markup ad, scaled to fill the view, optionally inside a bevel: a rounded frame
 // drawn dark along the top and left and light along the bottom and right, the two meeting at a
 // chosen point of the top-right and bottom-left corners. Records its touches and passes them on.
-class PennantImageView : public ui::View, public PennantFlexAdViewProtocol {
+class PennantImageView : public PennantTouchRecordingView<ui::View> {
 public:
     explicit PennantImageView(const gfx::Rect& frame, std::shared_ptr<gfx::Image> image = {});
     std::string className() const override { return "PennantImageView"; }
@@ -35,16 +34,6 @@ public:
     bool drawsContent() const override { return true; }
     void drawRect(gfx::Context& context, const gfx::Rect& rect) override;
 
-    std::optional<core::Value> userInteractionHistory() const override { return m_touches.history(); }
-    void viewDidAppear() override { startAnimation(*this); }
-    bool takesContainerView() const override { return true; }
-    void setContainerView(const std::weak_ptr<PennantFlexAdContainerView>& container) override {
-        m_touches.setContainerView(container);
-    }
-
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
-
 private:
     void drawBevel(gfx::Context& context) const;
 
@@ -55,5 +44,4 @@ private:
     float m_bevelCornerMeetingPoint = 0.5f;
     gfx::Color m_bevelDarkColor = gfx::Color::gray(0.4);
     gfx::Color m_bevelLightColor = gfx::Color::gray(0.937);
-    PennantFlexTouchRecorder m_touches;
 };
