@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,9 +43,10 @@ public:
         errors.push_back(error);
     }
 
-    bool wasAsked(const std::string& url) const {
-        for (const auto& entry : asked)
-            if (entry.url == url)
+    // Whether the delegate was asked about `url`, since the first `from` questions.
+    bool wasAsked(const std::string& url, std::size_t from = 0) const {
+        for (auto i = from; i < asked.size(); ++i)
+            if (asked[i].url == url)
                 return true;
         return false;
     }
