@@ -30,6 +30,12 @@ std::string WebView::scriptStringLiteral(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const char* start = text.data() + i;
+        if (*start == '\0') {
+            // GLib's decoder stops at a NUL; in a script it is one more control character.
+            out += "\\u0000";
+            ++i;
+            continue;
+        }
         const gunichar c = g_utf8_get_char_validated(start, static_cast<gssize>(text.size() - i));
         if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
             // A byte that is not UTF-8 text stands for itself as the replacement character.

@@ -280,7 +280,7 @@ private:
                 gdk_event_set_device(event, device);
         }
         event->any.send_event = TRUE;
-        gtk_widget_event(event->type == GDK_FOCUS_CHANGE ? m_window : GTK_WIDGET(m_view), event);
+        gtk_widget_event(GTK_WIDGET(m_view), event);
         gdk_event_free(event);
     }
 
