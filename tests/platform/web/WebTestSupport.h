@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <fstream>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace webtest {

@@ -93,3 +93,30 @@ TEST_F(WebViewTest, ADelegateMayReleaseTheViewFromItsCallback) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace webtest;
+
+TEST_F(WebViewTest, ReloadingIgnoringAllCachesAsksTheServerAgain) {
+    auto cacheable = html("<title>Cached</title>");
+    cacheable.headers.push_back({"Cache-Control", "max-age=3600"});
+    server.route("/cached", cacheable);
+    server.route("/other", html("<title>Other</title>"));
+    ASSERT_TRUE(load(server.url("/cached")));
+    ASSERT_TRUE(load(server.url("/other")));
+    ASSERT_TRUE(load(server.url("/cached")));
+    EXPECT_EQ(server.countReceived("/cached"), 1u) << "a fresh page comes from the cache";
+
+    auto request = requestFor(server.url("/cached"));
+    request.cachePolicy = web::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData;
+    const auto seen = delegate->events.size();
+    view->loadRequest(request);
+    ASSERT_TRUE(waitForEnd(seen));
+    ASSERT_EQ(server.countReceived("/cached"), 2u);
+    const auto& received = server.received().back();
+    EXPECT_EQ(received.headerValues("Cache-Control"), std::vector<std::string>{"no-cache"});
+    EXPECT_EQ(received.headerValues("Pragma"), std::vector<std::string>{"no-cache"});
+}
+
+} // namespace
