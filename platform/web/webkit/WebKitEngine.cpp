@@ -293,8 +293,8 @@ private:
             " document.body ? document.body.scrollWidth : 0)";
         auto* call =
             new std::function<void(bool, const std::string&)>([this](bool ok, const std::string& text) {
-                const double zoom = webkit_web_view_get_zoom_level(m_view);
-                const double contentWidth = ok ? g_ascii_strtod(text.c_str(), nullptr) / zoom : 0;
+                // In CSS pixels, which the zoom does not change (the page is fitted at zoom 1).
+                const double contentWidth = ok ? g_ascii_strtod(text.c_str(), nullptr) : 0;
                 if (contentWidth > m_width)
                     webkit_web_view_set_zoom_level(m_view, m_width / contentWidth);
             });
@@ -389,6 +389,9 @@ private:
         case WEBKIT_LOAD_REDIRECTED:
             break;
         case WEBKIT_LOAD_COMMITTED:
+            // Each page is fitted afresh once loaded.
+            if (self->m_scalesToFit)
+                webkit_web_view_set_zoom_level(view, 1);
             self->watchMainResource();
             self->m_client.loadCommitted(uri ? uri : "");
             break;

@@ -120,3 +120,23 @@ TEST_F(WebViewTest, ReloadingIgnoringAllCachesAsksTheServerAgain) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace webtest;
+
+TEST_F(WebViewTest, AWidePageIsScaledToFitTheViewWhenAsked) {
+    server.route("/wide", html("<body style='margin:0'><div style='width:960px;height:10px'></div></body>"));
+    server.route("/narrow", html("<body style='margin:0'>narrow</body>"));
+    ASSERT_TRUE(load(server.url("/wide")));
+    EXPECT_EQ(evaluate("window.innerWidth"), "320");
+
+    view->setScalesPageToFit(true);
+    EXPECT_TRUE(view->scalesPageToFit());
+    ASSERT_TRUE(load(server.url("/wide")));
+    EXPECT_TRUE(waitUntil([&] { return evaluate("window.innerWidth") == "960"; }));
+    ASSERT_TRUE(load(server.url("/narrow")));
+    EXPECT_TRUE(waitUntil([&] { return evaluate("window.innerWidth") == "320"; }));
+}
+
+} // namespace
