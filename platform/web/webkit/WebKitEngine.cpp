@@ -288,12 +288,14 @@ private:
     void fitToWidth() {
         if (!m_scalesToFit || webkit_web_view_is_loading(m_view))
             return;
+        // Measured at zoom 1, where a narrow page's width is the view's.
+        webkit_web_view_set_zoom_level(m_view, 1);
         static const char kWidth[] =
             "Math.max(document.documentElement ? document.documentElement.scrollWidth : 0,"
             " document.body ? document.body.scrollWidth : 0)";
         auto* call =
             new std::function<void(bool, const std::string&)>([this](bool ok, const std::string& text) {
-                // In CSS pixels, which the zoom does not change (the page is fitted at zoom 1).
+                // In CSS pixels, which the zoom does not change.
                 const double contentWidth = ok ? g_ascii_strtod(text.c_str(), nullptr) : 0;
                 if (contentWidth > m_width)
                     webkit_web_view_set_zoom_level(m_view, m_width / contentWidth);
@@ -389,9 +391,6 @@ private:
         case WEBKIT_LOAD_REDIRECTED:
             break;
         case WEBKIT_LOAD_COMMITTED:
-            // Each page is fitted afresh once loaded.
-            if (self->m_scalesToFit)
-                webkit_web_view_set_zoom_level(view, 1);
             self->watchMainResource();
             self->m_client.loadCommitted(uri ? uri : "");
             break;
