@@ -81,7 +81,8 @@ TEST_F(KeyInputTest, PhysicalKeysReachTheFocusedField) {
 TEST_F(KeyInputTest, ScenarioTypeCommandReachesTheFocusedField) {
     std::vector<host::ScenarioRunner::Command> commands;
     std::string error;
-    ASSERT_TRUE(host::ScenarioRunner::parse("type pizzas\\b near me\ntype \\n\n", commands, error)) << error;
+    ASSERT_TRUE(host::ScenarioRunner::parse("type pizzas\\b near\\s\ntype me\\n\n", commands, error))
+        << error;
     ASSERT_TRUE(host::ScenarioRunner(commands).run());
     EXPECT_EQ(field->text(), "pizza near me");
     EXPECT_EQ(returns, 1);
