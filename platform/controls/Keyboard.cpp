@@ -223,9 +223,11 @@ void Keyboard::slideIn() {
         m_window->addSubview(m_view);
     }
     if (m_state == State::Hidden) {
+        // Placed below the screen at once, even inside a caller's animation block.
+        const bool animations = ViewAnimation::areAnimationsEnabled();
         ViewAnimation::setAnimationsEnabled(false);
         m_window->setFrame(offScreenFrame());
-        ViewAnimation::setAnimationsEnabled(true);
+        ViewAnimation::setAnimationsEnabled(animations);
         m_window->setHidden(false);
         // Shown without taking the key: typing still goes to the application's window.
         Application::shared().windowBecameVisible(m_window);
