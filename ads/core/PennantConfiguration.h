@@ -19,7 +19,12 @@
 // `--store-hosts`, `--affiliate-host`), else the user defaults "PennantStoreHosts" (an array of
 // four names, or the four names separated by commas) and "PennantAffiliateHost", else names under
 // "pelmo.example" that no real store uses. The first store host is the main one, the host of
-// every cleaned store link. Each ad client environment has one. Main thread only.
+// every cleaned store link.
+//
+// Whether the banners hold back their fresh ads while a landing screen covers the application
+// (off unless set here, from the command line's `--pause-refresh-while-covered`, or by the user
+// default "PennantPauseRefreshWhileCovered", a boolean). Each ad client environment has one. Main
+// thread only.
 class PennantConfiguration {
 public:
     static constexpr const char* DefaultHost = "http://127.0.0.1:8765";
@@ -48,6 +53,10 @@ public:
     static std::optional<StoreHosts> parseStoreHosts(std::string_view text);
     static bool isHostName(std::string_view name);
 
+    bool pauseRefreshWhileCovered() const;
+    // Nothing leaves the choice to the user defaults.
+    void setPauseRefreshWhileCovered(std::optional<bool> pause) { m_pauseRefreshWhileCovered = pause; }
+
     // Drops a final "/" so that paths can be appended as they are.
     static std::optional<std::string> normalized(std::optional<std::string> baseURL);
 
@@ -62,4 +71,5 @@ private:
     std::optional<std::string> m_staticHost;
     std::optional<StoreHosts> m_storeHosts;
     std::optional<std::string> m_affiliateHost;
+    std::optional<bool> m_pauseRefreshWhileCovered;
 };
