@@ -14,9 +14,7 @@
 
 namespace {
 
-double degrees(double d) {
-    return d * M_PI / 180.0;
-}
+double degrees(double d) { return d * M_PI / 180.0; }
 
 const gfx::Color kBevelDark = gfx::Color::gray(0.4, 1);
 const gfx::Color kBevelLight = gfx::Color::gray(0.937, 1);
@@ -108,9 +106,8 @@ gfx::Size PennantOldSchoolSingleAdView::sizeWithBevelsAndRoundedCornersForImage(
     return {image.size().width + 1, image.size().height + 1};
 }
 
-void PennantOldSchoolSingleAdView::drawImageWithBevelsAndRoundedCorners(gfx::Context& context,
-                                                                        const gfx::Image& image,
-                                                                        gfx::Point point, double r) {
+void PennantOldSchoolSingleAdView::drawImageWithBevelsAndRoundedCorners(gfx::Context& context, const gfx::Image& image,
+                                                                       gfx::Point point, double r) {
     const double x = point.x, y = point.y;
     const double w = image.size().width, h = image.size().height;
 
@@ -152,8 +149,7 @@ void PennantOldSchoolSingleAdView::drawImageWithBevelsAndRoundedCorners(gfx::Con
 
 gfx::Rect PennantOldSchoolSingleAdView::rectForTileImage(const gfx::Image& image, const gfx::Rect& parentContainer) {
     gfx::Size size = image.size();
-    return {kTileImageLeft, (parentContainer.height - (size.height + 1)) / 2, size.width + 1,
-            size.height + 1};
+    return {kTileImageLeft, (parentContainer.height - (size.height + 1)) / 2, size.width + 1, size.height + 1};
 }
 
 void PennantOldSchoolSingleAdView::drawTileImage(gfx::Context& context, const gfx::Image& image, const gfx::Rect& rect) {
