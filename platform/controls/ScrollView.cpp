@@ -121,6 +121,7 @@ void ScrollView::applyOffset(gfx::Point offset) {
     auto protector = weak_from_this().lock();
     setBounds({offset.x, offset.y, b.width, b.height});
     updateIndicators();
+    contentOffsetDidChange();
     if (auto delegate = m_delegate.lock())
         delegate->scrollViewDidScroll(*this);
 }

@@ -98,6 +98,11 @@ public:
     bool shouldTakeOverTouch(const Touch& touch) override;
     bool shouldDelayTouch(const Touch& touch, View& target) override;
 
+protected:
+    // The content offset moved (before the delegate hears of it): subclasses that place content
+    // by what is visible lay it out again here.
+    virtual void contentOffsetDidChange() {}
+
 private:
     enum class Motion { None, Decelerating, Animating };
     struct Sample {

@@ -150,6 +150,13 @@ void ViewAnimation::commitAnimations() {
     completion->context = block.context;
     completion->didStop = block.didStop;
 
+    // A block of no duration applies its changes at once (the layer engine would read a duration
+    // of 0 as its default length); its did-stop still comes on a later turn, as below.
+    if (block.duration <= 0) {
+        block.changes.clear();
+        block.transitionFrom.reset();
+    }
+
     anim::Transaction::begin();
     auto add = [&](View& view, std::shared_ptr<anim::Animation> animation, const std::string& key) {
         animation->setDuration(block.duration);
