@@ -30,9 +30,12 @@ void showPageOnBroadway(const std::string& daemon, const std::string& url) {
     const int number = 40 + ::getpid() % 50;
     const std::string display = ":" + std::to_string(number);
     const std::string port = std::to_string(21000 + ::getpid() % 20000);
-    gchar* argv[] = {const_cast<gchar*>(daemon.c_str()), const_cast<gchar*>("--address"),
-                     const_cast<gchar*>("127.0.0.1"),    const_cast<gchar*>("--port"),
-                     const_cast<gchar*>(port.c_str()),   const_cast<gchar*>(display.c_str()),
+    gchar* argv[] = {const_cast<gchar*>(daemon.c_str()),
+                     const_cast<gchar*>("--address"),
+                     const_cast<gchar*>("127.0.0.1"),
+                     const_cast<gchar*>("--port"),
+                     const_cast<gchar*>(port.c_str()),
+                     const_cast<gchar*>(display.c_str()),
                      nullptr};
     GPid pid = 0;
     if (!g_spawn_async(nullptr, argv, nullptr,
@@ -83,7 +86,8 @@ TEST_F(WebViewTest, PagesShowOnTheBroadwayDisplay) {
     const auto daemon = broadwayDaemon();
     if (daemon.empty())
         GTEST_SKIP() << "no broadway daemon installed";
-    server.route("/block", html("<body style='margin:0'><div style='height:100px;background:red'></div></body>"));
+    server.route("/block",
+                 html("<body style='margin:0'><div style='height:100px;background:red'></div></body>"));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(showPageOnBroadway(daemon, server.url("/block")), ::testing::ExitedWithCode(0), "");
 }

@@ -40,8 +40,8 @@ protected:
         if (waitUntil([&] { return near(pixel(x, y), color); }))
             return ::testing::AssertionSuccess();
         const auto shown = pixel(x, y);
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") shows " << shown.r << " " << shown.g << " "
-                                             << shown.b << " " << shown.a;
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") shows " << shown.r << " "
+                                             << shown.g << " " << shown.b << " " << shown.a;
     }
 
     std::shared_ptr<ui::Window> window;
