@@ -45,7 +45,8 @@ void showPageOnBroadway(const std::string& daemon, const std::string& url) {
     auto finish = [pid](int status) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
-        std::exit(status);
+        // At once: exit handlers would find GTK's display gone and end the process otherwise.
+        ::_exit(status);
     };
     // GTK connects once: wait until the daemon listens (nothing on our loop tells when).
     GSocketClient* client = g_socket_client_new();
