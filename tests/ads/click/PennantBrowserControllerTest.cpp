@@ -224,14 +224,20 @@ TEST_F(PennantBrowserControllerTest, TitleAnswersOlderThanTheLatestRefreshAreDro
     present(page("/first"));
     ASSERT_TRUE(loaded());
     EXPECT_EQ(shownTitle("First page"), "First page");
-    browser->topNavItem()->setTitle("stale");
-    // Two refreshes: only the second's answer may set the title; the first is dropped.
+    // A refresh asks the page for its title; before the answer, a new load starts and the next
+    // refresh empties the title. The old page (still shown while the new one is on its way)
+    // answers late, and its title must not come back.
     browser->refreshTopToolbar();
-    browser->webView()->evaluateScript("document.title = 'Renamed'", nullptr);
+    browser->webView()->loadRequest({*core::Url::parse(page("/never"))});
+    ASSERT_TRUE(browser->webView()->isLoading());
     browser->refreshTopToolbar();
-    EXPECT_EQ(shownTitle("Renamed"), "Renamed");
-    RunLoop::main().runFor(0.2);
-    EXPECT_EQ(browser->topNavItem()->title(), "Renamed");
+    EXPECT_EQ(browser->topNavItem()->title(), "");
+    // Answers come in order: once a later question is answered, the first one has been too.
+    bool answered = false;
+    browser->webView()->evaluateScript("1", [&](const std::string&) { answered = true; });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_EQ(browser->topNavItem()->title(), "");
+    EXPECT_TRUE(browser->spinner());
 }
 
 TEST_F(PennantBrowserControllerTest, RealFailuresShowTheirMessages) {
