@@ -56,6 +56,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         {"--static-host", address(o.staticHost)},
         {"--store-hosts", text(o.storeHosts)},
         {"--affiliate-host", text(o.affiliateHost)},
+        {"--map-host-prefixes", text(o.mapHostPrefixes)},
+        {"--video-hosts", text(o.videoHosts)},
         {"--location", text(o.location)},
         {"--interface", text(o.interface)},
         {"--resources", text(o.resources)},
@@ -155,6 +157,11 @@ Options:
   --store-hosts A,B,C,D the application store's four link hosts (A is the main one)
   --affiliate-host NAME the affiliate redirect host of store links; with --ad-server,
                         these five names are served by the ad server
+  --map-host-prefixes A.,B.
+                        the map service's two host prefixes, whose links a landing
+                        page hands to the system
+  --video-hosts A,B     the video site's two host names, whose watch pages a landing
+                        page hands to the system
   --location LAT,LON[,ACCURACY]
                         a simulated location fix
   --interface NAME      main interface file to load instead of the bundle's:
