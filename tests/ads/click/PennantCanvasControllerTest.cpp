@@ -69,6 +69,20 @@ TEST_F(CanvasScreen, OpensOverADarkenedBackdropAndClosesFromThePage) {
     EXPECT_TRUE(appWindow->isKeyWindow());
 }
 
+// No network: the page fails while the screen is still opening, and the screen goes at once, with
+// nothing left over the application.
+TEST_F(CanvasScreen, APageThatFailsWhileOpeningTakesTheScreenDown) {
+    screen = PennantCanvasController::create(closedAddress());
+    screen->presentCanvasFromView(banner, core::Url::parse(server->url() + "/landing/canvas-tour.html"),
+                                  "Tour");
+    ASSERT_TRUE(canvastest::waitUntil([&] { return !screen->modalWindow(); }));
+    RunLoop::main().advance(2);
+    EXPECT_EQ(PennantModalViewController::onScreenModalViewController(), nullptr);
+    EXPECT_EQ(ui::Application::shared().windows(), std::vector<std::shared_ptr<ui::Window>>{appWindow});
+    EXPECT_TRUE(appWindow->isKeyWindow());
+    EXPECT_FALSE(banner->isHidden());
+}
+
 TEST_F(CanvasScreen, StaysInPortrait) {
     screen = PennantCanvasController::create(server->url());
     for (int orientation = 1; orientation <= 4; ++orientation)
