@@ -9,6 +9,7 @@
 
 class PennantAd;
 class PennantBrowserController;
+class PennantCanvasController;
 class PennantEnvironment;
 namespace ui {
 class View;
@@ -16,7 +17,7 @@ class View;
 
 // Opens what a click answer leads to, by the ad's action: a store link (the "app" and "itunes"
 // actions, or any answer whose link is a store link) through the store link cleaner, then "url"
-// pages in the in-ad browser, "canvas" pages, the call and contact prompts, and anything else
+// pages in the in-ad browser, "canvas" pages in the canvas, the call and contact prompts, and anything else
 // handed to the system. One lives in each banner's environment; it holds the store link cleaners
 // it started until they report, and the last landing screen of each kind until the next of that
 // kind replaces it. Main thread only.
@@ -39,17 +40,21 @@ public:
 
     // The last in-ad browser made, if any.
     const std::shared_ptr<PennantBrowserController>& browser() const noexcept { return m_browser; }
+    // The last canvas made, if any.
+    const std::shared_ptr<PennantCanvasController>& canvas() const noexcept { return m_canvas; }
 
 private:
     PennantClickHandlers() = default;
     void openStoreLink(const core::Url& url, const PennantAd& ad);
     void displayEmbeddedBrowserWithURL(const std::optional<core::Url>& url, const PennantAd& ad,
                                        ui::View* banner);
+    void displayCanvasWithURL(const std::optional<core::Url>& url, const PennantAd& ad, ui::View* banner);
     // Leaves the application for `url`, when there is one.
     static void openURL(const std::optional<core::Url>& url, const char* why);
 
     std::vector<std::shared_ptr<PennantITunesURLCleaner>> m_cleaners;
-    // The landing screens, one of each kind: the browser here; the canvas and the search screen
-    // take their places beside it.
+    // The landing screens, one of each kind: the browser and the canvas here; the search screen
+    // takes its place beside them.
     std::shared_ptr<PennantBrowserController> m_browser;
+    std::shared_ptr<PennantCanvasController> m_canvas;
 };
