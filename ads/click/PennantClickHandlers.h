@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/click/PennantITunesURLCleaner.h"
+#include "ads/core/PennantSearchScreens.h"
 #include "platform/foundation/Value.h"
 
 #include <memory>
@@ -9,16 +10,19 @@
 
 class PennantAd;
 class PennantEnvironment;
+class PennantSearchViewController;
 
 // Opens what a click answer leads to, by the ad's action: a store link (the "app" and "itunes"
 // actions, or any answer whose link is a store link) through the store link cleaner, then "url"
 // and "canvas" pages, the call and contact prompts, and anything else handed to the system.
-// One lives in each banner's environment and holds the store link cleaners it started until
-// they report. Main thread only.
+// It also opens the search screen for a tapped search banner, keeping the last one. One lives in
+// each banner's environment and holds the store link cleaners it started until they report.
+// Main thread only.
 class PennantClickHandlers : public PennantITunesURLCleanerDelegate,
+                             public PennantSearchScreens,
                              public std::enable_shared_from_this<PennantClickHandlers> {
 public:
-    // Makes one and sets it as the environment's click dispatcher.
+    // Makes one and sets it as the environment's click dispatcher and search screens.
     static void install(PennantEnvironment& environment);
     static std::shared_ptr<PennantClickHandlers> create();
     ~PennantClickHandlers() override;
@@ -31,6 +35,13 @@ public:
     // Cleaners still following their links.
     std::size_t pendingCleanerCount() const noexcept { return m_cleaners.size(); }
 
+    void displaySearch(const std::shared_ptr<PennantAd>& ad, const Settings& settings,
+                       const std::shared_ptr<PennantView>& banner) override;
+    void relinquishSearchScreen() override;
+    const std::shared_ptr<PennantSearchViewController>& searchScreen() const noexcept {
+        return m_searchScreen;
+    }
+
 private:
     PennantClickHandlers() = default;
     void openStoreLink(const core::Url& url, const PennantAd& ad);
@@ -38,4 +49,5 @@ private:
     static void openURL(const std::optional<core::Url>& url, const char* why);
 
     std::vector<std::shared_ptr<PennantITunesURLCleaner>> m_cleaners;
+    std::shared_ptr<PennantSearchViewController> m_searchScreen;
 };
