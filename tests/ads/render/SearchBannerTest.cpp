@@ -22,10 +22,11 @@
 
 namespace {
 
-// Records what the controller asks of the search screens.
+// Records what the controller asks of the search screens. The ads are held weakly: the ad holds
+// the environment, which holds this.
 struct RecordingScreens : PennantSearchScreens {
     std::vector<Settings> shown;
-    std::vector<std::shared_ptr<PennantAd>> ads;
+    std::vector<std::weak_ptr<PennantAd>> ads;
     int relinquished = 0;
     void displaySearch(const std::shared_ptr<PennantAd>& ad, const Settings& settings,
                        const std::shared_ptr<PennantView>&) override {
@@ -132,7 +133,8 @@ TEST_F(SearchBannerTest, ATapOpensTheSearchScreenAndSendsNoClick) {
     tapBanner();
     ASSERT_EQ(screens->shown.size(), 2u);
     const auto& settings = screens->shown[0];
-    const auto& ad = screens->ads[0];
+    const auto ad = screens->ads[0].lock();
+    ASSERT_TRUE(ad);
     EXPECT_EQ(ad, view->ad());
     EXPECT_EQ(settings.searchBarHeight, 48);
     EXPECT_EQ(settings.tileImage, ad->userImage());
