@@ -1,5 +1,6 @@
 #include "ads/click/PennantClickHandlers.h"
 
+#include "ads/click/PennantBrowserController.h"
 #include "ads/click/PennantClickToCallAlert.h"
 #include "ads/click/PennantClickToContactsAlert.h"
 #include "ads/click/PennantSearchViewController.h"
@@ -13,8 +14,10 @@
 
 void PennantClickHandlers::install(PennantEnvironment& environment) {
     auto handlers = create();
-    environment.setClickDispatcher([handlers](PennantAd& ad, const std::optional<core::Dictionary>& response,
-                                              PennantView&) { handlers->dispatch(ad, response); });
+    environment.setClickDispatcher(
+        [handlers](PennantAd& ad, const std::optional<core::Dictionary>& response, PennantView& banner) {
+            handlers->dispatch(ad, response, &banner);
+        });
     environment.setSearchScreens(handlers);
 }
 
@@ -27,7 +30,8 @@ PennantClickHandlers::~PennantClickHandlers() {
         cleaner->cancel();
 }
 
-void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dictionary>& response) {
+void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dictionary>& response,
+                                    ui::View* banner) {
     auto protector = shared_from_this();
     std::optional<core::Url> url;
     std::optional<std::string> acquisitionURL;
@@ -54,8 +58,7 @@ void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dic
         else
             core::Log::write("The store click's answer has no link to open");
     } else if (action == "url") {
-        // The system's browser stands in for the in-ad browser and the canvas.
-        openURL(url, "web page");
+        displayEmbeddedBrowserWithURL(url, ad, banner);
     } else if (action == "canvas") {
         openURL(url, "canvas page");
     } else if (action == "call") {
@@ -80,6 +83,18 @@ void PennantClickHandlers::openStoreLink(const core::Url& url, const PennantAd& 
     // A link already on a store host is opened at once and never reported: nothing to hold.
     if (cleaner->isLoading())
         m_cleaners.push_back(std::move(cleaner));
+}
+
+void PennantClickHandlers::displayEmbeddedBrowserWithURL(const std::optional<core::Url>& url,
+                                                         const PennantAd& ad, ui::View* banner) {
+    if (!url) {
+        core::Log::write("The click answer names no web page to open");
+        return;
+    }
+    // One browser at a time: an earlier one still up takes itself down as it goes.
+    m_browser.reset();
+    m_browser = PennantBrowserController::create(ad.environmentPointer());
+    m_browser->presentBrowserFromView(banner ? banner->shared_from_this() : nullptr, *url);
 }
 
 void PennantClickHandlers::cleanerDidGenerateURL(PennantITunesURLCleaner& cleaner, const core::Url& url) {

@@ -13,22 +13,53 @@ std::optional<std::string> defaultsText(const char* key) {
     return value->utf8();
 }
 
-std::optional<PennantConfiguration::StoreHosts> storeHostsDefault() {
-    const auto value = core::UserDefaults::standard().object("PennantStoreHosts");
+// Exactly N names separated by commas (spaces around each ignored), each accepted by `valid`.
+template <std::size_t N>
+std::optional<std::array<std::string, N>> parseNames(std::string_view text, bool (*valid)(std::string_view)) {
+    std::array<std::string, N> names;
+    std::size_t count = 0;
+    while (true) {
+        std::size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        if (count == names.size() || !valid(name))
+            return std::nullopt;
+        names[count++] = std::string(name);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    if (count != names.size())
+        return std::nullopt;
+    return names;
+}
+
+// A user default holding N names: an array of texts, or one text of names separated by commas.
+template <std::size_t N>
+std::optional<std::array<std::string, N>> namesDefault(const char* key, bool (*valid)(std::string_view)) {
+    const auto value = core::UserDefaults::standard().object(key);
     if (!value)
         return std::nullopt;
     if (value->isString())
-        return PennantConfiguration::parseStoreHosts(value->utf8());
-    if (!value->isArray() || value->array().size() != PennantConfiguration::StoreHostCount)
+        return parseNames<N>(value->utf8(), valid);
+    if (!value->isArray() || value->array().size() != N)
         return std::nullopt;
-    PennantConfiguration::StoreHosts hosts;
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
+    std::array<std::string, N> names;
+    for (std::size_t i = 0; i < N; ++i) {
         const auto& item = value->array()[i];
-        if (!item.isString() || !PennantConfiguration::isHostName(item.utf8()))
+        if (!item.isString() || !valid(item.utf8()))
             return std::nullopt;
-        hosts[i] = item.utf8();
+        names[i] = item.utf8();
     }
-    return hosts;
+    return names;
+}
+
+std::optional<PennantConfiguration::StoreHosts> storeHostsDefault() {
+    return namesDefault<PennantConfiguration::StoreHostCount>("PennantStoreHosts",
+                                                              PennantConfiguration::isHostName);
 }
 
 } // namespace
@@ -45,25 +76,54 @@ bool PennantConfiguration::isHostName(std::string_view name) {
 }
 
 std::optional<PennantConfiguration::StoreHosts> PennantConfiguration::parseStoreHosts(std::string_view text) {
-    StoreHosts hosts;
-    std::size_t count = 0;
-    while (true) {
-        std::size_t comma = text.find(',');
-        std::string_view name = text.substr(0, comma);
-        while (!name.empty() && name.front() == ' ')
-            name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ')
-            name.remove_suffix(1);
-        if (count == hosts.size() || !isHostName(name))
-            return std::nullopt;
-        hosts[count++] = std::string(name);
-        if (comma == std::string_view::npos)
-            break;
-        text.remove_prefix(comma + 1);
-    }
-    if (count != hosts.size())
-        return std::nullopt;
-    return hosts;
+    return parseNames<StoreHostCount>(text, isHostName);
+}
+
+bool PennantConfiguration::isMapHostPrefix(std::string_view name) {
+    return name.size() > 1 && name.back() == '.' && isHostName(name);
+}
+
+bool PennantConfiguration::isVideoHost(std::string_view name) {
+    return isHostName(name) && name.back() != '.';
+}
+
+std::optional<PennantConfiguration::HostPair>
+PennantConfiguration::parseMapHostPrefixes(std::string_view text) {
+    return parseNames<2>(text, isMapHostPrefix);
+}
+
+std::optional<PennantConfiguration::HostPair> PennantConfiguration::parseVideoHosts(std::string_view text) {
+    return parseNames<2>(text, isVideoHost);
+}
+
+bool PennantConfiguration::setMapHostPrefixes(std::optional<HostPair> prefixes) {
+    if (prefixes && !(isMapHostPrefix((*prefixes)[0]) && isMapHostPrefix((*prefixes)[1])))
+        return false;
+    m_mapHostPrefixes = std::move(prefixes);
+    return true;
+}
+
+bool PennantConfiguration::setVideoHosts(std::optional<HostPair> hosts) {
+    if (hosts && !(isVideoHost((*hosts)[0]) && isVideoHost((*hosts)[1])))
+        return false;
+    m_videoHosts = std::move(hosts);
+    return true;
+}
+
+PennantConfiguration::HostPair PennantConfiguration::mapHostPrefixes() const {
+    if (m_mapHostPrefixes)
+        return *m_mapHostPrefixes;
+    if (auto prefixes = namesDefault<2>("PennantMapHostPrefixes", isMapHostPrefix))
+        return *prefixes;
+    return {"maps.pelmo-maps.", "local.pelmo-maps."};
+}
+
+PennantConfiguration::HostPair PennantConfiguration::videoHosts() const {
+    if (m_videoHosts)
+        return *m_videoHosts;
+    if (auto hosts = namesDefault<2>("PennantVideoHosts", isVideoHost))
+        return *hosts;
+    return {"www.pelmo-video.example", "pelmo-video.example"};
 }
 
 bool PennantConfiguration::setStoreHosts(std::optional<StoreHosts> hosts) {
@@ -98,6 +158,19 @@ std::string PennantConfiguration::affiliateHost() const {
     if (auto host = defaultsText("PennantAffiliateHost"); host && isHostName(*host))
         return *host;
     return "click.pelmo.example";
+}
+
+bool PennantConfiguration::pauseRefreshWhileCovered() const {
+    if (m_pauseRefreshWhileCovered)
+        return *m_pauseRefreshWhileCovered;
+    const auto value = core::UserDefaults::standard().object("PennantPauseRefreshWhileCovered");
+    if (!value)
+        return false;
+    if (value->isString()) {
+        const std::string text = value->utf8();
+        return text == "1" || text == "true" || text == "YES" || text == "yes";
+    }
+    return value->isNumeric() && value->boolean();
 }
 
 std::optional<std::string> PennantConfiguration::normalized(std::optional<std::string> baseURL) {

@@ -19,13 +19,26 @@
 // `--store-hosts`, `--affiliate-host`), else the user defaults "PennantStoreHosts" (an array of
 // four names, or the four names separated by commas) and "PennantAffiliateHost", else names under
 // "pelmo.example" that no real store uses. The first store host is the main one, the host of
-// every cleaned store link. Each ad client environment has one. Main thread only.
+// every cleaned store link.
+//
+// Whether the banners hold back their fresh ads while a landing screen covers the application
+// (off unless set here, from the command line's `--pause-refresh-while-covered`, or by the user
+// default "PennantPauseRefreshWhileCovered", a boolean).
+//
+// Likewise the map service's two host prefixes (each ends with a dot and is matched as the start
+// of a host) and the video site's two host names (matched exactly), whose links the in-ad browser
+// hands to the system: each set here (the command line: `--map-host-prefixes`, `--video-hosts`),
+// else the user defaults "PennantMapHostPrefixes" / "PennantVideoHosts" (an array of two names, or
+// the two separated by a comma), else names under "pelmo-maps." and "pelmo-video.example".
+//
+// Each ad client environment has one. Main thread only.
 class PennantConfiguration {
 public:
     static constexpr const char* DefaultHost = "http://127.0.0.1:8765";
     static constexpr const char* EnvironmentVariable = "PENNANT_AD_SERVER";
     static constexpr std::size_t StoreHostCount = 4;
     using StoreHosts = std::array<std::string, StoreHostCount>;
+    using HostPair = std::array<std::string, 2>;
 
     std::string requestHost() const;
     std::string staticHost() const;
@@ -48,6 +61,21 @@ public:
     static std::optional<StoreHosts> parseStoreHosts(std::string_view text);
     static bool isHostName(std::string_view name);
 
+    bool pauseRefreshWhileCovered() const;
+    // Nothing leaves the choice to the user defaults.
+    void setPauseRefreshWhileCovered(std::optional<bool> pause) { m_pauseRefreshWhileCovered = pause; }
+    HostPair mapHostPrefixes() const;
+    HostPair videoHosts() const;
+    // False (nothing changed) for a prefix that is no host name ending with a dot, or a video host
+    // that is no host name or ends with a dot.
+    bool setMapHostPrefixes(std::optional<HostPair> prefixes);
+    bool setVideoHosts(std::optional<HostPair> hosts);
+    // Two names separated by a comma, each checked as a map prefix or as a video host.
+    static std::optional<HostPair> parseMapHostPrefixes(std::string_view text);
+    static std::optional<HostPair> parseVideoHosts(std::string_view text);
+    static bool isMapHostPrefix(std::string_view name);
+    static bool isVideoHost(std::string_view name);
+
     // Drops a final "/" so that paths can be appended as they are.
     static std::optional<std::string> normalized(std::optional<std::string> baseURL);
 
@@ -62,4 +90,7 @@ private:
     std::optional<std::string> m_staticHost;
     std::optional<StoreHosts> m_storeHosts;
     std::optional<std::string> m_affiliateHost;
+    std::optional<bool> m_pauseRefreshWhileCovered;
+    std::optional<HostPair> m_mapHostPrefixes;
+    std::optional<HostPair> m_videoHosts;
 };

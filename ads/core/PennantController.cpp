@@ -2,7 +2,9 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdView.h"
+#include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantEnvironment.h"
+#include "ads/core/PennantLandingCover.h"
 #include "ads/core/PennantMarkupAd.h"
 #include "ads/core/PennantSearchScreens.h"
 #include "ads/public/PennantView.h"
@@ -11,10 +13,17 @@
 
 std::shared_ptr<PennantController>
 PennantController::create(std::shared_ptr<PennantEnvironment> environment) {
-    return std::shared_ptr<PennantController>(new PennantController(std::move(environment)));
+    std::shared_ptr<PennantController> controller(new PennantController(std::move(environment)));
+    std::weak_ptr<PennantController> weak = controller;
+    controller->m_coverObserver = PennantLandingCover::shared().addObserver([weak](bool covered) {
+        if (auto held = weak.lock(); held && !covered)
+            held->coverDidLift();
+    });
+    return controller;
 }
 
 PennantController::~PennantController() {
+    PennantLandingCover::shared().removeObserver(m_coverObserver);
     dropAd(m_currentlyDisplayedAd);
     dropAd(m_loadingAd);
     m_lastRequestForFreshAd.reset();
@@ -35,12 +44,26 @@ void PennantController::requestFreshAd() {
     core::Date now = core::Date::now();
     if (m_lastRequestForFreshAd && m_lastRequestForFreshAd->timeIntervalSince(now) > -kFreshAdInterval)
         return;
+    if (m_environment && m_environment->configuration().pauseRefreshWhileCovered() &&
+        PennantLandingCover::shared().isCovered()) {
+        // Nobody sees a new banner under a landing screen: ask when it has gone.
+        m_freshAdHeldBack = true;
+        return;
+    }
+    m_freshAdHeldBack = false;
     m_lastRequestForFreshAd = now;
     if (m_currentlyDisplayedAd && m_currentlyDisplayedAd->medium() == PennantAd::ImageBanner)
         return;
     // A fresh ad still loading from an earlier request is given up for the new one.
     dropAd(m_loadingAd);
     m_loadingAd = createAdWithInitiatedAdRequest();
+}
+
+void PennantController::coverDidLift() {
+    if (!m_freshAdHeldBack)
+        return;
+    auto protector = shared_from_this();
+    requestFreshAd();
 }
 
 gfx::Size PennantController::adSize() {

@@ -24,6 +24,11 @@ public:
     static bool setStoreHosts(std::optional<std::string> commaSeparatedHosts);
     static bool setAffiliateHost(std::optional<std::string> host);
 
+    // Whether banners ask for no fresh ad while a landing screen covers the application (and ask
+    // at once when it leaves, if one came due). Nothing leaves it to the user default
+    // "PennantPauseRefreshWhileCovered"; off when that is not set either.
+    static void setPauseRefreshWhileCovered(std::optional<bool> pause);
+
     // While an ad server is set here, the store and affiliate hosts are names of it: links to
     // them reach that server, so a demo network serves a store link's whole redirect chain.
 };

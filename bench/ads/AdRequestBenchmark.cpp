@@ -316,8 +316,8 @@ int main(int argc, char** argv) {
     const auto bare = reporter.times.find("BM_BareLibsoupSameRequests");
     if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
         const double ratio = ours->second / bare->second;
-        std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: below 1.50x, %s)\n", ratio,
-                    ratio < 1.5 ? "held" : "MISSED");
+        std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: at most 1.15x, %s)\n", ratio,
+                    ratio <= 1.15 ? "held" : "MISSED");
     }
     if (soak.refreshes) {
         // Flat means no growth a reader would notice over the run: under 1 MiB in 1000 refreshes

@@ -1,29 +1,38 @@
 #include "platform/web/WebView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Context.h"
+#include "platform/ui/Touch.h"
+#include "platform/web/WebPage.h"
+
+#include <glib.h>
 
 #include <atomic>
+#include <cmath>
 #include <utility>
 
 namespace web {
 
 namespace {
+
 std::atomic<std::size_t> g_maximumPageSize{16u * 1024u * 1024u};
+
+// How far a finger moves before a touch is a drag that scrolls rather than a tap that clicks.
+constexpr double kDragDistance = 8;
+// The engine scrolls this many pixels per unit of a smooth scroll event.
+constexpr double kPixelsPerScrollUnit = 40;
+
+std::uint32_t eventTime() {
+    return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000);
 }
 
-// The page behind a view: its engine page, its delegate and its state.
-class WebPage {
-public:
-    std::weak_ptr<WebViewDelegate> delegate;
-    std::optional<URLRequest> request;
-    bool scalesPageToFit = false;
-};
+} // namespace
 
 std::shared_ptr<WebView> WebView::create(const gfx::Rect& frame) {
     return std::shared_ptr<WebView>(new WebView(frame));
 }
 
-WebView::WebView(const gfx::Rect& frame) : ui::View(frame), m_page(std::make_unique<WebPage>()) {}
+WebView::WebView(const gfx::Rect& frame) : ui::View(frame), m_page(std::make_unique<WebPage>(*this)) {}
 
 WebView::~WebView() = default;
 
@@ -36,22 +45,41 @@ std::shared_ptr<WebViewDelegate> WebView::delegate() const {
 }
 
 void WebView::loadRequest(const URLRequest& request) {
-    m_page->request = request;
+    m_page->load(request);
 }
 
 bool WebView::isLoading() const {
-    return false;
+    return m_page->isLoading();
 }
+
 bool WebView::canGoBack() const {
-    return false;
+    auto* page = m_page->existingPage();
+    return page && page->canGoBack();
 }
+
 bool WebView::canGoForward() const {
-    return false;
+    auto* page = m_page->existingPage();
+    return page && page->canGoForward();
 }
-void WebView::goBack() {}
-void WebView::goForward() {}
-void WebView::stopLoading() {}
-void WebView::reload() {}
+
+void WebView::goBack() {
+    if (auto* page = m_page->existingPage())
+        page->goBack();
+}
+
+void WebView::goForward() {
+    if (auto* page = m_page->existingPage())
+        page->goForward();
+}
+
+void WebView::stopLoading() {
+    m_page->stop();
+}
+
+void WebView::reload() {
+    if (auto* page = m_page->existingPage())
+        page->reload();
+}
 
 std::optional<URLRequest> WebView::request() const {
     return m_page->request;
@@ -59,43 +87,120 @@ std::optional<URLRequest> WebView::request() const {
 
 void WebView::setScalesPageToFit(bool scales) {
     m_page->scalesPageToFit = scales;
+    if (auto* page = m_page->existingPage())
+        page->setScalesToFit(scales);
 }
+
 bool WebView::scalesPageToFit() const {
     return m_page->scalesPageToFit;
 }
 
-void WebView::evaluateScript(const std::string& /*script*/,
+void WebView::evaluateScript(const std::string& script,
                              std::function<void(const std::string& result)> completion) {
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    core::RunLoop::main().post([weakSelf, completion = std::move(completion)] {
-        if (weakSelf.lock() && completion)
-            completion("");
-    });
-}
-
-std::string WebView::scriptStringLiteral(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
-int WebView::urlErrorCode(std::string_view /*domain*/, int /*code*/) {
-    return URLError::CannotLoadFromNetwork;
+    m_page->evaluate(script, std::move(completion));
 }
 
 void WebView::setMaximumPageSize(std::size_t bytes) {
     g_maximumPageSize = bytes;
 }
+
 std::size_t WebView::maximumPageSize() {
     return g_maximumPageSize;
 }
 
-void WebView::drawRect(gfx::Context& /*context*/, const gfx::Rect& /*rect*/) {}
-void WebView::layoutSubviews() {}
-void WebView::didMoveToWindow() {}
-void WebView::touchesBegan(const ui::TouchSet& /*touches*/, const ui::Event& /*event*/) {}
-void WebView::touchesMoved(const ui::TouchSet& /*touches*/, const ui::Event& /*event*/) {}
-void WebView::touchesEnded(const ui::TouchSet& /*touches*/, const ui::Event& /*event*/) {}
-void WebView::touchesCancelled(const ui::TouchSet& /*touches*/, const ui::Event& /*event*/) {}
-void WebView::insertText(const std::string& /*text*/) {}
-void WebView::deleteBackward() {}
+void WebView::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
+    auto* page = m_page->existingPage();
+    if (!page)
+        return;
+    const auto size = bounds().size();
+    page->setSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+    page->paint(context.cairo());
+}
+
+void WebView::layoutSubviews() {
+    if (auto* page = m_page->existingPage()) {
+        const auto size = bounds().size();
+        page->setSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+    }
+}
+
+void WebView::didMoveToWindow() {
+    setNeedsDisplay();
+}
+
+void WebView::touchesBegan(const ui::TouchSet& touches, const ui::Event& /*event*/) {
+    if (touches.empty())
+        return;
+    m_dragging = false;
+}
+
+void WebView::touchesMoved(const ui::TouchSet& touches, const ui::Event& /*event*/) {
+    if (touches.empty())
+        return;
+    const auto& touch = *touches.front();
+    const auto now = touch.locationInView(this);
+    if (!m_dragging) {
+        const auto start = touch.startLocationInView(this);
+        if (std::hypot(now.x - start.x, now.y - start.y) < kDragDistance)
+            return;
+        m_dragging = true;
+    }
+    // The page follows the finger, as a phone's does.
+    const auto previous = touch.previousLocationInView(this);
+    if (auto* page = m_page->existingPage())
+        page->scroll(now.x, now.y, (previous.x - now.x) / kPixelsPerScrollUnit,
+                     (previous.y - now.y) / kPixelsPerScrollUnit, eventTime());
+}
+
+void WebView::touchesEnded(const ui::TouchSet& touches, const ui::Event& /*event*/) {
+    if (touches.empty())
+        return;
+    const bool tapped = !m_dragging;
+    m_dragging = false;
+    if (!tapped)
+        return;
+    auto protector = shared_from_this();
+    becomeFirstResponder();
+    const auto point = touches.front()->locationInView(this);
+    if (auto* page = m_page->existingPage()) {
+        const auto time = eventTime();
+        page->pointer(engine::PointerPhase::Move, point.x, point.y, time);
+        page->pointer(engine::PointerPhase::Down, point.x, point.y, time);
+        page->pointer(engine::PointerPhase::Up, point.x, point.y, time);
+    }
+}
+
+void WebView::touchesCancelled(const ui::TouchSet& /*touches*/, const ui::Event& /*event*/) {
+    m_dragging = false;
+}
+
+bool WebView::becomeFirstResponder() {
+    if (!ui::View::becomeFirstResponder())
+        return false;
+    if (auto* page = m_page->existingPage())
+        page->setFocused(true);
+    return true;
+}
+
+bool WebView::resignFirstResponder() {
+    if (!ui::View::resignFirstResponder())
+        return false;
+    if (auto* page = m_page->existingPage())
+        page->setFocused(false);
+    return true;
+}
+
+void WebView::insertText(const std::string& text) {
+    auto* page = m_page->existingPage();
+    if (!page || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p))
+        page->key(g_utf8_get_char(p), eventTime());
+}
+
+void WebView::deleteBackward() {
+    if (auto* page = m_page->existingPage())
+        page->key('\b', eventTime());
+}
 
 } // namespace web

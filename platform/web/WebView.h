@@ -39,7 +39,7 @@ struct WebError {
 
 // The phone's URL error codes.
 namespace URLError {
-constexpr int Cancelled = -999, BadURL = -1000, TimedOut = -1001, UnsupportedURL = -1002,
+constexpr int Unknown = -1, Cancelled = -999, BadURL = -1000, TimedOut = -1001, UnsupportedURL = -1002,
               CannotFindHost = -1003, CannotConnectToHost = -1004, NetworkConnectionLost = -1005,
               DNSLookupFailed = -1006, HTTPTooManyRedirects = -1007, ResourceUnavailable = -1008,
               NotConnectedToInternet = -1009, BadServerResponse = -1011, FileDoesNotExist = -1100,
@@ -113,6 +113,8 @@ public:
     void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
     void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
     bool canBecomeFirstResponder() const override { return true; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
     void insertText(const std::string& text) override;
     void deleteBackward() override;
 
@@ -120,7 +122,9 @@ protected:
     explicit WebView(const gfx::Rect& frame);
 
 private:
+    friend class WebPage;
     std::unique_ptr<WebPage> m_page;
+    bool m_dragging = false;
 };
 
 } // namespace web

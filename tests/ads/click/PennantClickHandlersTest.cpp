@@ -1,5 +1,7 @@
 #include "ads/click/PennantClickHandlers.h"
 
+#include "ads/click/PennantBrowserController.h"
+
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantBrowserIcons.h"
 #include "ads/core/PennantConfiguration.h"
@@ -91,10 +93,11 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
         std::string heard; // what the controller heard of the click
         std::vector<std::string> opened;
         std::size_t alerts = 0;
+        bool browses = false; // the in-ad browser shows the page
     };
     const std::string page = server.url("/page");
     const Case cases[] = {
-        {"url", R"({"redirect_url":")" + page + "\"}", "click", {page}},
+        {"url", R"({"redirect_url":")" + page + "\"}", "click", {}, 0, true},
         {"canvas", R"({"redirect_url":")" + page + "\"}", "click", {page}},
         {"video", R"({"redirect_url":")" + page + "\"}", "click", {page}},
         // The store test comes first, whatever the action.
@@ -124,7 +127,15 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
         action = c.action;
         clickAnswer = c.answer;
         controller->events.clear();
+        const auto browserBefore = controller->handlers->browser();
         EXPECT_EQ(clickThrough(), c.opened);
+        const auto browser = controller->handlers->browser();
+        EXPECT_EQ(browser != browserBefore, c.browses);
+        if (c.browses && browser) {
+            auto request = browser->webView()->request();
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request->url.absoluteString(), page);
+        }
         std::string heard;
         for (std::size_t i = 1; i < controller->events.size(); ++i)
             heard += (i > 1 ? " " : "") + controller->events[i];
