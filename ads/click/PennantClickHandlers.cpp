@@ -4,6 +4,7 @@
 #include "ads/click/PennantCanvasController.h"
 #include "ads/click/PennantClickToCallAlert.h"
 #include "ads/click/PennantClickToContactsAlert.h"
+#include "ads/click/PennantSearchViewController.h"
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantEnvironment.h"
@@ -19,6 +20,7 @@ void PennantClickHandlers::install(PennantEnvironment& environment) {
         [handlers](PennantAd& ad, const std::optional<core::Dictionary>& response, PennantView& banner) {
             handlers->dispatch(ad, response, &banner);
         });
+    environment.setSearchScreens(handlers);
 }
 
 std::shared_ptr<PennantClickHandlers> PennantClickHandlers::create() {
@@ -122,4 +124,23 @@ void PennantClickHandlers::openURL(const std::optional<core::Url>& url, const ch
         return;
     }
     ui::Application::shared().openURL(url->absoluteString());
+}
+
+void PennantClickHandlers::displaySearch(const std::shared_ptr<PennantAd>& ad, const Settings& settings,
+                                         const std::shared_ptr<PennantView>& banner) {
+    auto protector = shared_from_this();
+    m_searchScreen = PennantSearchViewController::create();
+    m_searchScreen->setSearchBarHeight(settings.searchBarHeight);
+    m_searchScreen->setTileImage(settings.tileImage);
+    m_searchScreen->setTintColor(settings.tintColor);
+    m_searchScreen->setPlaceholderText(settings.placeholderText);
+    m_searchScreen->setWebpageURL(settings.webpageURL);
+    // A local: presenting may hand the screen to whatever replaces it.
+    auto screen = m_searchScreen;
+    screen->presentFromView(banner, ad);
+}
+
+void PennantClickHandlers::relinquishSearchScreen() {
+    if (auto screen = m_searchScreen)
+        screen->relinquishScreen();
 }
