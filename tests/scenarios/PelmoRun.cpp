@@ -30,15 +30,19 @@ PelmoRun::~PelmoRun() {
     core::FileSystem::remove(m_dir);
 }
 
-std::string PelmoRun::startAdServer(const std::string& folder) {
+std::string PelmoRun::startAdServer(const std::string& folder, const std::vector<std::string>& extraArgs) {
     std::string catalog = folder.empty() ? std::string(PELMO_SOURCE_DIR) + "/server/catalog" : folder;
     std::string events = path("events.jsonl");
-    const gchar* argv[] = {PELMO_ADSERVER, "--port", "0", "--catalog", catalog.c_str(), "--event-log", events.c_str(),
-                           nullptr};
+    std::vector<std::string> args{PELMO_ADSERVER, "--port", "0", "--catalog", catalog, "--event-log", events};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<gchar*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     GPid pid = 0;
     gint out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                  nullptr, &pid, nullptr, &out, nullptr, nullptr))
+    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                  &pid, nullptr, &out, nullptr, nullptr))
         return {};
     m_serverPid = pid;
     std::string line;

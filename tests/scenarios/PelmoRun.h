@@ -30,9 +30,10 @@ public:
     const std::string& output() const { return m_output; }
 
     // Starts pennant-adserver with the demo catalog (or the catalog folder given) on a free port,
-    // logging events into path("events.jsonl"); returns its base URL (empty on failure). Stopped
-    // with this object.
-    std::string startAdServer(const std::string& catalog = {});
+    // logging events into path("events.jsonl"), with any further arguments (such as faults);
+    // returns its base URL (empty on failure). Stopped with this object.
+    std::string startAdServer(const std::string& catalog = {},
+                              const std::vector<std::string>& extraArgs = {});
 
     // A catalog folder in the work folder with the demo catalog's static files and landing pages
     // and only the ads given (file name without ".json", and its text); returns its path.
