@@ -106,6 +106,14 @@ public:
         g_signal_connect(m_view, "load-failed", G_CALLBACK(loadFailed), this);
         g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(loadFailedWithTlsErrors), this);
         g_signal_connect(m_view, "context-menu", G_CALLBACK(refuseContextMenu), this);
+        // Nothing a page asks for waits on a person or reaches past the page: dialogs are answered
+        // at once, permissions, sign-ins, file choosers, printing and full screen refused.
+        g_signal_connect(m_view, "script-dialog", G_CALLBACK(answerScriptDialog), this);
+        g_signal_connect(m_view, "permission-request", G_CALLBACK(denyPermission), this);
+        g_signal_connect(m_view, "authenticate", G_CALLBACK(refuseAuthentication), this);
+        g_signal_connect(m_view, "run-file-chooser", G_CALLBACK(refuseFileChooser), this);
+        g_signal_connect(m_view, "print", G_CALLBACK(refusePrinting), this);
+        g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(refuseFullScreen), this);
         g_signal_connect(m_window, "damage-event", G_CALLBACK(damaged), this);
         m_cancellable = g_cancellable_new();
         setSize(320, 480);
@@ -488,6 +496,37 @@ private:
         self->m_client.loadFailed(failure);
         return TRUE;
     }
+
+    static gboolean answerScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            break;
+        default:
+            break; // an alert is dismissed; a prompt left unanswered gives null
+        }
+        return TRUE;
+    }
+
+    static gboolean denyPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+
+    static gboolean refuseAuthentication(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+        webkit_authentication_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean refuseFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean refusePrinting(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+
+    static gboolean refuseFullScreen(WebKitWebView*, gpointer) { return TRUE; }
 
     static gboolean refuseContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                       gpointer) {
