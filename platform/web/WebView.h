@@ -61,6 +61,9 @@ public:
 };
 
 class WebPage;
+namespace engine {
+class Page;
+}
 
 // A web page shown as a view: the engine renders offscreen and the compositor draws its pixels
 // like any other view's; touches, drags and typed text are forwarded to the page. The engine is
@@ -123,6 +126,8 @@ protected:
 
 private:
     friend class WebPage;
+    // Gives the engine's page the view's current size; the page, if there is one.
+    engine::Page* syncPageSize() const;
     std::unique_ptr<WebPage> m_page;
     bool m_dragging = false;
 };
