@@ -49,6 +49,11 @@ constexpr int Unknown = -1, Cancelled = -999, BadURL = -1000, TimedOut = -1001, 
               CannotLoadFromNetwork = -2000;
 }
 
+// The phone's own web errors (domain "WebKitErrorDomain"); positive, unlike the URL errors.
+namespace WebKitError {
+constexpr int CannotShowMIMEType = 100;
+}
+
 class WebView;
 
 class WebViewDelegate {

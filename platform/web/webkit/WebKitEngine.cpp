@@ -367,7 +367,13 @@ private:
                 return FALSE;
             WebKitURIResponse* response = webkit_response_policy_decision_get_response(responseDecision);
             const guint64 length = webkit_uri_response_get_content_length(response);
-            self->m_client.decideResponse(length > 0 ? static_cast<std::int64_t>(length) : -1,
+            SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+            const char* disposition =
+                headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+            const bool attachment = disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+            const bool showable =
+                webkit_response_policy_decision_is_mime_type_supported(responseDecision) && !attachment;
+            self->m_client.decideResponse(length > 0 ? static_cast<std::int64_t>(length) : -1, showable,
                                           std::make_unique<GtkDecision>(decision));
             return TRUE;
         }
