@@ -593,6 +593,8 @@ private:
 
 extern "C" __attribute__((visibility("default"))) Engine*
 pelmo_web_create_engine(const EngineSettings& settings, std::string& reason) {
+    // Offscreen pages need no accessibility bus (and a window front end has set GTK up already).
+    g_setenv("NO_AT_BRIDGE", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
         reason = "no display to render web pages on";
         return nullptr;
