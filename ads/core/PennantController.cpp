@@ -6,6 +6,7 @@
 #include "ads/core/PennantEnvironment.h"
 #include "ads/core/PennantLandingCover.h"
 #include "ads/core/PennantMarkupAd.h"
+#include "ads/core/PennantSearchScreens.h"
 #include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewAnimation.h"
@@ -205,11 +206,28 @@ void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core:
         dispatch(ad, response, *banner);
 }
 
-void PennantController::clickDidFail(PennantAd& ad) { restoreAdAfterClickAnimationIfPossibleForAd(ad); }
+void PennantController::clickDidFail(PennantAd& ad) {
+    auto protector = shared_from_this();
+    restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    if (const auto& screens = m_environment->searchScreens())
+        screens->relinquishSearchScreen();
+}
 
 void PennantController::displaySearchWithAd(PennantAd& ad, const std::optional<std::string>& placeholderText,
-                                            const std::optional<std::string>& /*webpageURL*/) {
-    // The search screen is not built yet: the tap is noted and nothing opens.
-    core::Log::write("Search ad tapped (\"" + placeholderText.value_or(ad.text().value_or("")) +
-                     "\"); there is no search screen yet");
+                                            const std::optional<std::string>& webpageURL) {
+    auto protector = shared_from_this();
+    const auto& screens = m_environment->searchScreens();
+    const auto banner = view();
+    if (!screens || !banner) {
+        core::Log::write("Search ad tapped with no search screen to open");
+        return;
+    }
+    PennantSearchScreens::Settings settings;
+    settings.searchBarHeight = banner->bounds().height;
+    settings.tileImage = ad.userImage();
+    // The host's colour, when it names one, is already the ad's.
+    settings.tintColor = ad.backgroundColor();
+    settings.placeholderText = placeholderText;
+    settings.webpageURL = webpageURL;
+    screens->displaySearch(ad.shared_from_this(), settings, banner);
 }

@@ -1,6 +1,8 @@
 #include "ads/click/PennantBrowserErrorMessage.h"
 #include "ads/click/PennantBrowserNavigationPolicy.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantEnvironment.h"
+#include "ads/public/PennantServerSettings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/ads/core/AdsTestSupport.h"
@@ -18,7 +20,9 @@ Decision decide(const std::string& text, const PennantConfiguration& configurati
 }
 
 TEST(PennantBrowserNavigationPolicy, DecidesByTheURLInOrder) {
-    PennantConfiguration configuration;
+    // A container of its own: the defaults must not come from whatever other runs left behind.
+    ads_test::TempContainer container;
+    const auto& configuration = container.environment()->configuration();
     const struct {
         const char* url;
         Decision decision;
@@ -79,6 +83,20 @@ TEST(PennantBrowserNavigationPolicy, MapAndVideoHostsComeFromTheConfiguration) {
     EXPECT_FALSE(PennantConfiguration::parseVideoHosts("a.example,b.example,c.example"));
     defaults.remove("PennantMapHostPrefixes");
     defaults.remove("PennantVideoHosts");
+}
+
+// The command line's values reach the banners' configuration; bad ones change nothing.
+TEST(PennantBrowserNavigationPolicy, HostSettingsReachTheBanners) {
+    auto& configuration = PennantEnvironment::sharedConfiguration();
+    EXPECT_TRUE(PennantServerSettings::setMapHostPrefixes("maps.q., geo.q."));
+    EXPECT_TRUE(PennantServerSettings::setVideoHosts("tv.q,www.tv.q"));
+    EXPECT_FALSE(PennantServerSettings::setMapHostPrefixes("maps.q"));
+    EXPECT_FALSE(PennantServerSettings::setVideoHosts("tv.q"));
+    EXPECT_EQ(configuration.mapHostPrefixes(), (PennantConfiguration::HostPair{"maps.q.", "geo.q."}));
+    EXPECT_EQ(configuration.videoHosts(), (PennantConfiguration::HostPair{"tv.q", "www.tv.q"}));
+    EXPECT_TRUE(PennantServerSettings::setMapHostPrefixes(std::nullopt));
+    EXPECT_TRUE(PennantServerSettings::setVideoHosts(std::nullopt));
+    EXPECT_EQ(configuration.videoHosts()[1], "pelmo-video.example");
 }
 
 TEST(PennantBrowserErrorMessage, MessageByErrorCode) {
