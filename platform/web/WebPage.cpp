@@ -131,7 +131,7 @@ void WebPage::load(const URLRequest& newRequest) {
         m_ended = false;
         beginLoadActivity(newRequest.timeoutInterval);
         const std::string reason = m_reason;
-        queue([url, reason](WebPage& self) {
+        queueLoadEvent([url, reason](WebPage& self) {
             self.fail(URLError::CannotLoadFromNetwork, "Web pages cannot be shown: " + reason + ".", url,
                       kErrorDomain);
         });

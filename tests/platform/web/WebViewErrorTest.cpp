@@ -96,6 +96,24 @@ TEST_F(WebViewErrorTest, StoppingALoadFailsWithCancelled) {
     EXPECT_EQ(failure().code, URLError::Cancelled);
 }
 
+TEST_F(WebViewErrorTest, ANewLoadReplacesOneInProgress) {
+    server.route("/never", TestServer::Reply::hanging());
+    server.route("/page", html("<title>Second</title>"));
+    view->loadRequest(requestFor(server.url("/never")));
+    waitForStart();
+    view->loadRequest(requestFor(server.url("/page")));
+    ASSERT_TRUE(waitUntil([&] { return delegate->finishes == 1; }));
+    core::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(delegate->events.back(), "finish");
+    for (const auto& error : delegate->errors)
+        EXPECT_EQ(error.code, URLError::Cancelled) << "only the replaced load may fail";
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(currentURL(), server.url("/page"));
+    EXPECT_EQ(evaluate("document.title"), "Second");
+    core::RunLoop::main().advance(120);
+    EXPECT_TRUE(delegate->events.back() == "finish") << "no time-out left behind";
+}
+
 TEST_F(WebViewErrorTest, StoppingALoadBeforeItStartsFailsOnceAndLaterThanTheCall) {
     server.route("/page", html("<title>T</title>"));
     view->loadRequest(requestFor(server.url("/page")));
