@@ -76,3 +76,11 @@ engine::Engine* EngineLoader::engine(std::string& reason) {
 }
 
 } // namespace web
+
+// Sanitizer builds: the sanitizer's tracking of dynamically allocated thread-local storage misreads
+// the blocks of libraries loaded at run time (the engine and GTK) and crashes the leak check at exit.
+// Without that tracking such blocks are not scanned; what the engine keeps only there is listed in
+// scripts/lsan.supp. Options given in the environment still take precedence.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}

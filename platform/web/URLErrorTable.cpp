@@ -36,7 +36,7 @@ int policyError(int code) {
     case 103:
         return URLError::CannotConnectToHost; // a restricted port
     default:
-        return URLError::ResourceUnavailable; // cannot show the content type
+        return WebKitError::CannotShowMIMEType;
     }
 }
 

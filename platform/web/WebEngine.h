@@ -44,8 +44,10 @@ class PageClient {
 public:
     virtual ~PageClient() = default;
     virtual void decideNavigation(const Navigation& navigation, std::unique_ptr<Decision> decision) = 0;
-    // The main resource's answer; `expectedLength` is -1 when unknown.
-    virtual void decideResponse(std::int64_t expectedLength, std::unique_ptr<Decision> decision) = 0;
+    // The main resource's answer; `expectedLength` is -1 when unknown; `showable` is false for
+    // content the engine cannot display or that is sent as an attachment.
+    virtual void decideResponse(std::int64_t expectedLength, bool showable,
+                                std::unique_ptr<Decision> decision) = 0;
     virtual void loadStarted(const std::string& url) = 0;
     virtual void loadCommitted(const std::string& url) = 0;
     virtual void loadFinished() = 0;

@@ -51,6 +51,7 @@ NavigationType navigationTypeOf(engine::NavigationKind kind) {
 }
 
 constexpr const char* kErrorDomain = "NSURLErrorDomain";
+constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 constexpr double kDefaultTimeout = 60;
 
 } // namespace
@@ -130,7 +131,7 @@ void WebPage::load(const URLRequest& newRequest) {
         m_ended = false;
         beginLoadActivity(newRequest.timeoutInterval);
         const std::string reason = m_reason;
-        queue([url, reason](WebPage& self) {
+        queueLoadEvent([url, reason](WebPage& self) {
             self.fail(URLError::CannotLoadFromNetwork, "Web pages cannot be shown: " + reason + ".", url,
                       kErrorDomain);
         });
@@ -286,7 +287,18 @@ void WebPage::handleNavigation(const engine::Navigation& navigation, engine::Dec
         fail(URLError::UnsupportedURL, "The URL is not supported.", navigation.url, kErrorDomain);
 }
 
-void WebPage::decideResponse(std::int64_t expectedLength, std::unique_ptr<engine::Decision> decision) {
+void WebPage::decideResponse(std::int64_t expectedLength, bool showable,
+                             std::unique_ptr<engine::Decision> decision) {
+    if (!showable) {
+        // Never saved as a download: the load fails as the phone's does.
+        decision->refuse();
+        queueLoadEvent([](WebPage& self) {
+            if (!self.m_ended)
+                self.fail(WebKitError::CannotShowMIMEType, "The page's content cannot be shown.",
+                          self.request ? self.request->url.absoluteString() : "", kWebKitErrorDomain);
+        });
+        return;
+    }
     if (expectedLength > 0 && static_cast<std::uint64_t>(expectedLength) > WebView::maximumPageSize()) {
         decision->refuse();
         queueLoadEvent([](WebPage& self) {
@@ -353,7 +365,7 @@ void WebPage::loadFailed(const engine::Failure& failure) {
         const int code = WebView::urlErrorCode(failure.domain, failure.code);
         core::Log::format("Web view: the engine reports %s %d (%s).", failure.domain.c_str(), failure.code,
                           failure.message.c_str());
-        self.fail(code, failure.message, failure.url, kErrorDomain);
+        self.fail(code, failure.message, failure.url, code > 0 ? kWebKitErrorDomain : kErrorDomain);
     });
 }
 

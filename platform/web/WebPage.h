@@ -43,7 +43,8 @@ public:
     // engine::PageClient
     void decideNavigation(const engine::Navigation& navigation,
                           std::unique_ptr<engine::Decision> decision) override;
-    void decideResponse(std::int64_t expectedLength, std::unique_ptr<engine::Decision> decision) override;
+    void decideResponse(std::int64_t expectedLength, bool showable,
+                        std::unique_ptr<engine::Decision> decision) override;
     void loadStarted(const std::string& url) override;
     void loadCommitted(const std::string& url) override;
     void loadFinished() override;

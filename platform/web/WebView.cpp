@@ -97,6 +97,7 @@ bool WebView::scalesPageToFit() const {
 
 void WebView::evaluateScript(const std::string& script,
                              std::function<void(const std::string& result)> completion) {
+    syncPageSize();
     m_page->evaluate(script, std::move(completion));
 }
 
@@ -109,19 +110,21 @@ std::size_t WebView::maximumPageSize() {
 }
 
 void WebView::drawRect(gfx::Context& context, const gfx::Rect& /*rect*/) {
-    auto* page = m_page->existingPage();
-    if (!page)
-        return;
-    const auto size = bounds().size();
-    page->setSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
-    page->paint(context.cairo());
+    if (auto* page = syncPageSize())
+        page->paint(context.cairo());
 }
 
 void WebView::layoutSubviews() {
-    if (auto* page = m_page->existingPage()) {
+    syncPageSize();
+}
+
+engine::Page* WebView::syncPageSize() const {
+    auto* page = m_page->existingPage();
+    if (page) {
         const auto size = bounds().size();
         page->setSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
     }
+    return page;
 }
 
 void WebView::didMoveToWindow() {
@@ -147,7 +150,7 @@ void WebView::touchesMoved(const ui::TouchSet& touches, const ui::Event& /*event
     }
     // The page follows the finger, as a phone's does.
     const auto previous = touch.previousLocationInView(this);
-    if (auto* page = m_page->existingPage())
+    if (auto* page = syncPageSize())
         page->scroll(now.x, now.y, (previous.x - now.x) / kPixelsPerScrollUnit,
                      (previous.y - now.y) / kPixelsPerScrollUnit, eventTime());
 }
@@ -162,7 +165,7 @@ void WebView::touchesEnded(const ui::TouchSet& touches, const ui::Event& /*event
     auto protector = shared_from_this();
     becomeFirstResponder();
     const auto point = touches.front()->locationInView(this);
-    if (auto* page = m_page->existingPage()) {
+    if (auto* page = syncPageSize()) {
         const auto time = eventTime();
         page->pointer(engine::PointerPhase::Move, point.x, point.y, time);
         page->pointer(engine::PointerPhase::Down, point.x, point.y, time);

@@ -49,6 +49,11 @@ constexpr int Unknown = -1, Cancelled = -999, BadURL = -1000, TimedOut = -1001, 
               CannotLoadFromNetwork = -2000;
 }
 
+// The phone's own web errors (domain "WebKitErrorDomain"); positive, unlike the URL errors.
+namespace WebKitError {
+constexpr int CannotShowMIMEType = 100;
+}
+
 class WebView;
 
 class WebViewDelegate {
@@ -61,6 +66,9 @@ public:
 };
 
 class WebPage;
+namespace engine {
+class Page;
+}
 
 // A web page shown as a view: the engine renders offscreen and the compositor draws its pixels
 // like any other view's; touches, drags and typed text are forwarded to the page. The engine is
@@ -123,6 +131,8 @@ protected:
 
 private:
     friend class WebPage;
+    // Gives the engine's page the view's current size; the page, if there is one.
+    engine::Page* syncPageSize() const;
     std::unique_ptr<WebPage> m_page;
     bool m_dragging = false;
 };

@@ -106,6 +106,14 @@ public:
         g_signal_connect(m_view, "load-failed", G_CALLBACK(loadFailed), this);
         g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(loadFailedWithTlsErrors), this);
         g_signal_connect(m_view, "context-menu", G_CALLBACK(refuseContextMenu), this);
+        // Nothing a page asks for waits on a person or reaches past the page: dialogs are answered
+        // at once, permissions, sign-ins, file choosers, printing and full screen refused.
+        g_signal_connect(m_view, "script-dialog", G_CALLBACK(answerScriptDialog), this);
+        g_signal_connect(m_view, "permission-request", G_CALLBACK(denyPermission), this);
+        g_signal_connect(m_view, "authenticate", G_CALLBACK(refuseAuthentication), this);
+        g_signal_connect(m_view, "run-file-chooser", G_CALLBACK(refuseFileChooser), this);
+        g_signal_connect(m_view, "print", G_CALLBACK(refusePrinting), this);
+        g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(refuseFullScreen), this);
         g_signal_connect(m_window, "damage-event", G_CALLBACK(damaged), this);
         m_cancellable = g_cancellable_new();
         setSize(320, 480);
@@ -359,7 +367,13 @@ private:
                 return FALSE;
             WebKitURIResponse* response = webkit_response_policy_decision_get_response(responseDecision);
             const guint64 length = webkit_uri_response_get_content_length(response);
-            self->m_client.decideResponse(length > 0 ? static_cast<std::int64_t>(length) : -1,
+            SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+            const char* disposition =
+                headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+            const bool attachment = disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+            const bool showable =
+                webkit_response_policy_decision_is_mime_type_supported(responseDecision) && !attachment;
+            self->m_client.decideResponse(length > 0 ? static_cast<std::int64_t>(length) : -1, showable,
                                           std::make_unique<GtkDecision>(decision));
             return TRUE;
         }
@@ -489,6 +503,37 @@ private:
         return TRUE;
     }
 
+    static gboolean answerScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            break;
+        default:
+            break; // an alert is dismissed; a prompt left unanswered gives null
+        }
+        return TRUE;
+    }
+
+    static gboolean denyPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+
+    static gboolean refuseAuthentication(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+        webkit_authentication_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean refuseFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean refusePrinting(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+
+    static gboolean refuseFullScreen(WebKitWebView*, gpointer) { return TRUE; }
+
     static gboolean refuseContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                       gpointer) {
         return TRUE;
@@ -548,6 +593,8 @@ private:
 
 extern "C" __attribute__((visibility("default"))) Engine*
 pelmo_web_create_engine(const EngineSettings& settings, std::string& reason) {
+    // Offscreen pages need no accessibility bus (and a window front end has set GTK up already).
+    g_setenv("NO_AT_BRIDGE", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) {
         reason = "no display to render web pages on";
         return nullptr;

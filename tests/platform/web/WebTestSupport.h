@@ -8,16 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 namespace webtest {
 
@@ -81,15 +83,48 @@ inline bool waitUntil(const std::function<bool()>& done, double timeout = kPageT
     return core::RunLoop::main().runUntil(done, timeout);
 }
 
+// The app container of this test process (see WebViewTest).
+inline std::filesystem::path testContainer() {
+    return std::filesystem::temp_directory_path() / ("pelmo-web-tests-" + std::to_string(::getpid()));
+}
+
+inline void removeTestContainer() {
+    std::error_code error;
+    std::filesystem::remove_all(testContainer(), error);
+}
+
+// The engine's processes can outlive a test process for a moment and write into its folder after
+// it was removed: each process clears what ended processes left.
+inline void removeStaleTestContainers() {
+    std::error_code error;
+    const std::string prefix = "pelmo-web-tests-";
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
+        const auto name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
 // A web view with a recording delegate and a local server; the manual clock stands still so
 // time-outs fire only when a test moves it.
 class WebViewTest : public ::testing::Test {
 protected:
+    // The engine keeps its data in the app's container: a folder of this process's own, removed
+    // at exit.
     static void SetUpTestSuite() {
         static const std::string container = [] {
-            auto path =
-                std::filesystem::temp_directory_path() / ("pelmo-web-tests-" + std::to_string(::getpid()));
+            removeStaleTestContainers();
+            const auto path = testContainer();
             std::filesystem::create_directories(path);
+            // The engine's processes keep caches of their own (media registry, shaders) in the
+            // user's cache folder: in this one instead.
+            setenv("XDG_CACHE_HOME", (path / "cache").c_str(), 1);
+            std::atexit(removeTestContainer);
             return path.string();
         }();
         core::Container::setRoot(container);

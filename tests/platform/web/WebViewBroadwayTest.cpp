@@ -46,6 +46,7 @@ void showPageOnBroadway(const std::string& daemon, const std::string& url) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
         // At once: exit handlers would find GTK's display gone and end the process otherwise.
+        removeTestContainer();
         ::_exit(status);
     };
     // GTK connects once: wait until the daemon listens (nothing on our loop tells when).

@@ -37,6 +37,14 @@ TEST_F(WebViewErrorTest, RealFailuresGetThePhonesCodes) {
         reply.headers = {{"Content-Type", "text/html"}};
         return reply;
     });
+    TestServer::Reply archive;
+    archive.body = std::string("PK\x03\x04", 4) + std::string(100, '\0');
+    archive.headers = {{"Content-Type", "application/zip"},
+                       {"Content-Disposition", "attachment; filename=a.zip"}};
+    server.route("/archive", archive);
+    auto attachment = html("<title>Saved?</title>");
+    attachment.headers.push_back({"Content-Disposition", "attachment; filename=page.html"});
+    server.route("/attachment", attachment);
     struct Case {
         const char* name;
         std::string url;
@@ -50,6 +58,8 @@ TEST_F(WebViewErrorTest, RealFailuresGetThePhonesCodes) {
         {"page over the size cap, length unknown", server.url("/large-chunked"),
          URLError::DataLengthExceedsMaximum},
         {"scheme nothing takes", "bogus:thing", URLError::UnsupportedURL},
+        {"content a page cannot show", server.url("/archive"), web::WebKitError::CannotShowMIMEType},
+        {"a page sent as an attachment", server.url("/attachment"), web::WebKitError::CannotShowMIMEType},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +69,7 @@ TEST_F(WebViewErrorTest, RealFailuresGetThePhonesCodes) {
         view->loadRequest(requestFor(c.url));
         const auto error = failure();
         EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(error.domain, c.code > 0 ? "WebKitErrorDomain" : "NSURLErrorDomain");
         EXPECT_EQ(error.failingURL, c.url);
         EXPECT_FALSE(error.description.empty());
     }
@@ -83,6 +94,24 @@ TEST_F(WebViewErrorTest, StoppingALoadFailsWithCancelled) {
     waitForStart();
     view->stopLoading();
     EXPECT_EQ(failure().code, URLError::Cancelled);
+}
+
+TEST_F(WebViewErrorTest, ANewLoadReplacesOneInProgress) {
+    server.route("/never", TestServer::Reply::hanging());
+    server.route("/page", html("<title>Second</title>"));
+    view->loadRequest(requestFor(server.url("/never")));
+    waitForStart();
+    view->loadRequest(requestFor(server.url("/page")));
+    ASSERT_TRUE(waitUntil([&] { return delegate->finishes == 1; }));
+    core::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(delegate->events.back(), "finish");
+    for (const auto& error : delegate->errors)
+        EXPECT_EQ(error.code, URLError::Cancelled) << "only the replaced load may fail";
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(currentURL(), server.url("/page"));
+    EXPECT_EQ(evaluate("document.title"), "Second");
+    core::RunLoop::main().advance(120);
+    EXPECT_TRUE(delegate->events.back() == "finish") << "no time-out left behind";
 }
 
 TEST_F(WebViewErrorTest, StoppingALoadBeforeItStartsFailsOnceAndLaterThanTheCall) {
@@ -116,6 +145,7 @@ TEST_F(WebViewErrorTest, EngineErrorsMapToThePhonesCodes) {
         {"WebKitNetworkError", 399, URLError::CannotLoadFromNetwork},
         {"WebKitPolicyError", 101, URLError::UnsupportedURL},
         {"WebKitPolicyError", 102, URLError::Cancelled},
+        {"WebKitPolicyError", 100, web::WebKitError::CannotShowMIMEType},
         {io, G_IO_ERROR_CANCELLED, URLError::Cancelled},
         {io, G_IO_ERROR_TIMED_OUT, URLError::TimedOut},
         {io, G_IO_ERROR_CONNECTION_REFUSED, URLError::CannotConnectToHost},

@@ -148,3 +148,17 @@ TEST_F(WebViewTest, AWidePageIsScaledToFitTheViewWhenAsked) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace webtest;
+
+TEST_F(WebViewTest, ScriptDialogsNeverWaitForAnAnswer) {
+    server.route("/alerting", html("<title>A</title><script>alert('hello')</script>"));
+    ASSERT_TRUE(load(server.url("/alerting")));
+    EXPECT_EQ(evaluate("confirm('sure?') ? 'yes' : 'no'"), "no");
+    EXPECT_EQ(evaluate("prompt('name?', 'default')"), "");
+    EXPECT_EQ(evaluate("alert('again'); 'after'"), "after");
+}
+
+} // namespace

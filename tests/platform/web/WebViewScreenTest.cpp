@@ -63,6 +63,22 @@ TEST_F(WebViewScreenTest, ThePagesPixelsAppearInTheViewsPlace) {
     EXPECT_TRUE(showsAt(120, 190, gfx::Color::green()));
 }
 
+TEST_F(WebViewScreenTest, AViewSizedAfterItsLoadStartedShowsThePageAtItsSize) {
+    server.route("/orange", html("<body style='margin:0;background:rgb(255,128,0)'></body>"));
+    view->removeFromSuperview();
+    view = web::WebView::create({});
+    view->setDelegate(delegate);
+    view->loadRequest(requestFor(server.url("/orange")));
+    view->setFrame({0, 44, 320, 392});
+    window->addSubview(view);
+    ASSERT_TRUE(waitForEnd(0));
+    EXPECT_TRUE(
+        waitUntil([&] { return evaluate("window.innerWidth + 'x' + window.innerHeight") == "320x392"; }));
+    const gfx::Color orange(1, 128.0 / 255, 0);
+    EXPECT_TRUE(showsAt(300, 420, orange));
+    EXPECT_TRUE(near(pixel(300, 40), gfx::Color::blue()));
+}
+
 TEST_F(WebViewScreenTest, ATapOnALinkFollowsItAndADragScrolls) {
     server.route("/links", html("<body style='margin:0'>"
                                 "<a href='/target' style='display:block;height:100px;background:red'>go</a>"
