@@ -32,6 +32,8 @@ bool configureAdClient(const host::Options& options, std::string& error) {
         PennantServerSettings::setRequestHost(*options.requestHost);
     if (options.staticHost)
         PennantServerSettings::setStaticHost(*options.staticHost);
+    if (options.pauseRefreshWhileCovered)
+        PennantServerSettings::setPauseRefreshWhileCovered(true);
     PelmoAdAnswers::setTestAdAction(options.testAdAction);
     auto& location = geo::LocationSource::shared();
     std::optional<core::Error> problem =

@@ -34,16 +34,6 @@ bool isNonEmptyString(const nlohmann::json& object, const char* key) {
     return it != object.end() && it->is_string() && !it->get<std::string>().empty();
 }
 
-// The client writes the title into cb('<url>', '<title>') as it stands.
-bool fitsInScriptString(const std::string& text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == '\'' || c == '"' || c == '\\')
-            return false;
-    }
-    // U+2028 and U+2029 end a line in a script too.
-    return text.find("\xE2\x80\xA8") == std::string::npos && text.find("\xE2\x80\xA9") == std::string::npos;
-}
-
 CatalogAd readAd(const std::filesystem::path& file) {
     auto fail = [&](const std::string& why) { return CatalogError(file.string() + ": " + why); };
     nlohmann::json json;
@@ -140,10 +130,6 @@ std::string Catalog::checkAnswer(const std::string& kind, const nlohmann::json& 
         if (key != "markup" && !value.is_string())
             return "answer value \"" + key + "\" must be a string";
     }
-    if (answer["6"] == "canvas" && answer.contains("8") &&
-        !fitsInScriptString(answer["8"].get<std::string>()))
-        return "a canvas ad's title \"8\" is handed to the canvas page inside a quoted script string: "
-               "it may hold no quote, backslash or line break";
     if (kind == "text") {
         if (!isNonEmptyString(answer, "text") || !isNonEmptyString(answer, "204"))
             return "a text ad needs \"text\" and its picture path under \"204\"";

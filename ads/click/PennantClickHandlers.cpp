@@ -1,9 +1,12 @@
 #include "ads/click/PennantClickHandlers.h"
 
 #include "ads/click/PennantBrowserController.h"
+#include "ads/click/PennantCanvasController.h"
 #include "ads/click/PennantClickToCallAlert.h"
 #include "ads/click/PennantClickToContactsAlert.h"
+#include "ads/click/PennantSearchViewController.h"
 #include "ads/core/PennantAd.h"
+#include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantEnvironment.h"
 #include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
@@ -17,6 +20,7 @@ void PennantClickHandlers::install(PennantEnvironment& environment) {
         [handlers](PennantAd& ad, const std::optional<core::Dictionary>& response, PennantView& banner) {
             handlers->dispatch(ad, response, &banner);
         });
+    environment.setSearchScreens(handlers);
 }
 
 std::shared_ptr<PennantClickHandlers> PennantClickHandlers::create() {
@@ -58,7 +62,7 @@ void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dic
     } else if (action == "url") {
         displayEmbeddedBrowserWithURL(url, ad, banner);
     } else if (action == "canvas") {
-        openURL(url, "canvas page");
+        displayCanvasWithURL(url, ad, banner);
     } else if (action == "call") {
         // The prompts keep themselves alive while they are up.
         if (auto prompt = PennantClickToCallAlert::create(url, acquisitionURL, ad.environmentPointer()))
@@ -95,6 +99,19 @@ void PennantClickHandlers::displayEmbeddedBrowserWithURL(const std::optional<cor
     m_browser->presentBrowserFromView(banner ? banner->shared_from_this() : nullptr, *url);
 }
 
+void PennantClickHandlers::displayCanvasWithURL(const std::optional<core::Url>& url, const PennantAd& ad,
+                                                ui::View* banner) {
+    if (!url) {
+        core::Log::write("The click answer names no canvas page to open");
+        return;
+    }
+    // One canvas at a time: an earlier one still up takes itself down as it goes.
+    m_canvas.reset();
+    m_canvas = PennantCanvasController::create(ad.environment().configuration().staticHost());
+    m_canvas->presentCanvasFromView(banner ? banner->shared_from_this() : nullptr, url,
+                                    ad.userString().value_or(""));
+}
+
 void PennantClickHandlers::cleanerDidGenerateURL(PennantITunesURLCleaner& cleaner, const core::Url& url) {
     auto protector = shared_from_this();
     ui::Application::shared().openURL(url.absoluteString());
@@ -107,4 +124,23 @@ void PennantClickHandlers::openURL(const std::optional<core::Url>& url, const ch
         return;
     }
     ui::Application::shared().openURL(url->absoluteString());
+}
+
+void PennantClickHandlers::displaySearch(const std::shared_ptr<PennantAd>& ad, const Settings& settings,
+                                         const std::shared_ptr<PennantView>& banner) {
+    auto protector = shared_from_this();
+    m_searchScreen = PennantSearchViewController::create();
+    m_searchScreen->setSearchBarHeight(settings.searchBarHeight);
+    m_searchScreen->setTileImage(settings.tileImage);
+    m_searchScreen->setTintColor(settings.tintColor);
+    m_searchScreen->setPlaceholderText(settings.placeholderText);
+    m_searchScreen->setWebpageURL(settings.webpageURL);
+    // A local: presenting may hand the screen to whatever replaces it.
+    auto screen = m_searchScreen;
+    screen->presentFromView(banner, ad);
+}
+
+void PennantClickHandlers::relinquishSearchScreen() {
+    if (auto screen = m_searchScreen)
+        screen->relinquishScreen();
 }

@@ -160,6 +160,19 @@ std::string PennantConfiguration::affiliateHost() const {
     return "click.pelmo.example";
 }
 
+bool PennantConfiguration::pauseRefreshWhileCovered() const {
+    if (m_pauseRefreshWhileCovered)
+        return *m_pauseRefreshWhileCovered;
+    const auto value = core::UserDefaults::standard().object("PennantPauseRefreshWhileCovered");
+    if (!value)
+        return false;
+    if (value->isString()) {
+        const std::string text = value->utf8();
+        return text == "1" || text == "true" || text == "YES" || text == "yes";
+    }
+    return value->isNumeric() && value->boolean();
+}
+
 std::optional<std::string> PennantConfiguration::normalized(std::optional<std::string> baseURL) {
     if (!baseURL)
         return std::nullopt;

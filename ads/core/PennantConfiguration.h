@@ -21,12 +21,17 @@
 // "pelmo.example" that no real store uses. The first store host is the main one, the host of
 // every cleaned store link.
 //
+// Whether the banners hold back their fresh ads while a landing screen covers the application
+// (off unless set here, from the command line's `--pause-refresh-while-covered`, or by the user
+// default "PennantPauseRefreshWhileCovered", a boolean).
+//
 // Likewise the map service's two host prefixes (each ends with a dot and is matched as the start
 // of a host) and the video site's two host names (matched exactly), whose links the in-ad browser
 // hands to the system: each set here (the command line: `--map-host-prefixes`, `--video-hosts`),
 // else the user defaults "PennantMapHostPrefixes" / "PennantVideoHosts" (an array of two names, or
-// the two separated by a comma), else names under "pelmo-maps." and "pelmo-video.example". Each
-// ad client environment has one. Main thread only.
+// the two separated by a comma), else names under "pelmo-maps." and "pelmo-video.example".
+//
+// Each ad client environment has one. Main thread only.
 class PennantConfiguration {
 public:
     static constexpr const char* DefaultHost = "http://127.0.0.1:8765";
@@ -56,6 +61,9 @@ public:
     static std::optional<StoreHosts> parseStoreHosts(std::string_view text);
     static bool isHostName(std::string_view name);
 
+    bool pauseRefreshWhileCovered() const;
+    // Nothing leaves the choice to the user defaults.
+    void setPauseRefreshWhileCovered(std::optional<bool> pause) { m_pauseRefreshWhileCovered = pause; }
     HostPair mapHostPrefixes() const;
     HostPair videoHosts() const;
     // False (nothing changed) for a prefix that is no host name ending with a dot, or a video host
@@ -82,6 +90,7 @@ private:
     std::optional<std::string> m_staticHost;
     std::optional<StoreHosts> m_storeHosts;
     std::optional<std::string> m_affiliateHost;
+    std::optional<bool> m_pauseRefreshWhileCovered;
     std::optional<HostPair> m_mapHostPrefixes;
     std::optional<HostPair> m_videoHosts;
 };

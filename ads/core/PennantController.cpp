@@ -2,18 +2,28 @@
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantAdView.h"
+#include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantEnvironment.h"
+#include "ads/core/PennantLandingCover.h"
 #include "ads/core/PennantMarkupAd.h"
+#include "ads/core/PennantSearchScreens.h"
 #include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewAnimation.h"
 
 std::shared_ptr<PennantController>
 PennantController::create(std::shared_ptr<PennantEnvironment> environment) {
-    return std::shared_ptr<PennantController>(new PennantController(std::move(environment)));
+    std::shared_ptr<PennantController> controller(new PennantController(std::move(environment)));
+    std::weak_ptr<PennantController> weak = controller;
+    controller->m_coverObserver = PennantLandingCover::shared().addObserver([weak](bool covered) {
+        if (auto held = weak.lock(); held && !covered)
+            held->coverDidLift();
+    });
+    return controller;
 }
 
 PennantController::~PennantController() {
+    PennantLandingCover::shared().removeObserver(m_coverObserver);
     dropAd(m_currentlyDisplayedAd);
     dropAd(m_loadingAd);
     m_lastRequestForFreshAd.reset();
@@ -34,12 +44,26 @@ void PennantController::requestFreshAd() {
     core::Date now = core::Date::now();
     if (m_lastRequestForFreshAd && m_lastRequestForFreshAd->timeIntervalSince(now) > -kFreshAdInterval)
         return;
+    if (m_environment && m_environment->configuration().pauseRefreshWhileCovered() &&
+        PennantLandingCover::shared().isCovered()) {
+        // Nobody sees a new banner under a landing screen: ask when it has gone.
+        m_freshAdHeldBack = true;
+        return;
+    }
+    m_freshAdHeldBack = false;
     m_lastRequestForFreshAd = now;
     if (m_currentlyDisplayedAd && m_currentlyDisplayedAd->medium() == PennantAd::ImageBanner)
         return;
     // A fresh ad still loading from an earlier request is given up for the new one.
     dropAd(m_loadingAd);
     m_loadingAd = createAdWithInitiatedAdRequest();
+}
+
+void PennantController::coverDidLift() {
+    if (!m_freshAdHeldBack)
+        return;
+    auto protector = shared_from_this();
+    requestFreshAd();
 }
 
 gfx::Size PennantController::adSize() {
@@ -182,11 +206,28 @@ void PennantController::clickDidSucceed(PennantAd& ad, const std::optional<core:
         dispatch(ad, response, *banner);
 }
 
-void PennantController::clickDidFail(PennantAd& ad) { restoreAdAfterClickAnimationIfPossibleForAd(ad); }
+void PennantController::clickDidFail(PennantAd& ad) {
+    auto protector = shared_from_this();
+    restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    if (const auto& screens = m_environment->searchScreens())
+        screens->relinquishSearchScreen();
+}
 
 void PennantController::displaySearchWithAd(PennantAd& ad, const std::optional<std::string>& placeholderText,
-                                            const std::optional<std::string>& /*webpageURL*/) {
-    // The search screen is not built yet: the tap is noted and nothing opens.
-    core::Log::write("Search ad tapped (\"" + placeholderText.value_or(ad.text().value_or("")) +
-                     "\"); there is no search screen yet");
+                                            const std::optional<std::string>& webpageURL) {
+    auto protector = shared_from_this();
+    const auto& screens = m_environment->searchScreens();
+    const auto banner = view();
+    if (!screens || !banner) {
+        core::Log::write("Search ad tapped with no search screen to open");
+        return;
+    }
+    PennantSearchScreens::Settings settings;
+    settings.searchBarHeight = banner->bounds().height;
+    settings.tileImage = ad.userImage();
+    // The host's colour, when it names one, is already the ad's.
+    settings.tintColor = ad.backgroundColor();
+    settings.placeholderText = placeholderText;
+    settings.webpageURL = webpageURL;
+    screens->displaySearch(ad.shared_from_this(), settings, banner);
 }

@@ -17,6 +17,10 @@ class PennantView;
 // Drives one banner: the first ad when the banner is made, a fresh ad when the host asks (at
 // most one every 30 seconds, none while an image banner shows), the view for each loaded ad
 // swapped in with a flip, and the host told about the first ad's success or failure.
+//
+// With the configuration's pauseRefreshWhileCovered(), a fresh ad that comes due while a landing
+// screen covers the application is held back (its stamp not moved) and asked for as soon as the
+// cover lifts; nothing else changes.
 class PennantController : public PennantAdDelegate,
                           public PennantAdViewDelegate,
                           public std::enable_shared_from_this<PennantController> {
@@ -58,6 +62,8 @@ public:
     const std::shared_ptr<PennantAd>& currentlyDisplayedAd() const { return m_currentlyDisplayedAd; }
     const std::shared_ptr<PennantAd>& loadingAd() const { return m_loadingAd; }
     const std::optional<core::Date>& lastRequestForFreshAd() const { return m_lastRequestForFreshAd; }
+    // A fresh ad came due while covered and waits for the cover to lift.
+    bool freshAdHeldBack() const noexcept { return m_freshAdHeldBack; }
 
 private:
     explicit PennantController(std::shared_ptr<PennantEnvironment> environment)
@@ -65,6 +71,7 @@ private:
     // The single-ad view on screen (tag 1), if any.
     std::shared_ptr<PennantAdView> shownAdView() const;
     void dropAd(std::shared_ptr<PennantAd>& ad);
+    void coverDidLift();
 
     std::shared_ptr<PennantEnvironment> m_environment;
     std::weak_ptr<PennantView> m_view;
@@ -72,4 +79,6 @@ private:
     std::shared_ptr<PennantAd> m_currentlyDisplayedAd;
     std::shared_ptr<PennantAd> m_loadingAd;
     std::optional<core::Date> m_lastRequestForFreshAd;
+    int m_coverObserver = 0;
+    bool m_freshAdHeldBack = false;
 };

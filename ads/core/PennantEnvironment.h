@@ -16,6 +16,7 @@ class PennantConfiguration;
 class PennantDelegate;
 class PennantFlexColors;
 class PennantMarkupAd;
+class PennantSearchScreens;
 class PennantImageCache;
 class PennantLocalizer;
 class PennantLocationManager;
@@ -76,6 +77,12 @@ public:
     // Empty when none is set: a click answer then only ends the click animation.
     const ClickDispatcher& clickDispatcher() const { return m_clickDispatcher; }
 
+    void setSearchScreens(std::shared_ptr<PennantSearchScreens> screens) {
+        m_searchScreens = std::move(screens);
+    }
+    // Null when none is set: a tapped search banner then opens nothing.
+    const std::shared_ptr<PennantSearchScreens>& searchScreens() const { return m_searchScreens; }
+
 private:
     PennantEnvironment() = default;
 
@@ -89,4 +96,5 @@ private:
     std::map<int, ViewMaker> m_viewMakers;
     MarkupMaker m_markupMaker;
     ClickDispatcher m_clickDispatcher;
+    std::shared_ptr<PennantSearchScreens> m_searchScreens;
 };

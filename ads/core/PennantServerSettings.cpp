@@ -99,3 +99,7 @@ bool PennantServerSettings::setAffiliateHost(std::optional<std::string> host) {
     aliasPartnerHosts();
     return true;
 }
+
+void PennantServerSettings::setPauseRefreshWhileCovered(std::optional<bool> pause) {
+    PennantEnvironment::sharedConfiguration().setPauseRefreshWhileCovered(pause);
+}

@@ -24,6 +24,11 @@ public:
     static bool setStoreHosts(std::optional<std::string> commaSeparatedHosts);
     static bool setAffiliateHost(std::optional<std::string> host);
 
+    // Whether banners ask for no fresh ad while a landing screen covers the application (and ask
+    // at once when it leaves, if one came due). Nothing leaves it to the user default
+    // "PennantPauseRefreshWhileCovered"; off when that is not set either.
+    static void setPauseRefreshWhileCovered(std::optional<bool> pause);
+
     // The map service's two host prefixes (each ending with a dot) and the video site's two host
     // names, whose links a landing page hands to the system, each pair separated by a comma.
     // Nothing leaves the choice to the user defaults "PennantMapHostPrefixes" and

@@ -35,8 +35,7 @@ void PennantOldSchoolSingleAdView::drawRect(gfx::Context& context, const gfx::Re
     auto theAd = ad();
     if (!theAd || !theAd->readyForDisplay())
         return;
-    if (!m_dateOfFirstRender)
-        m_dateOfFirstRender = core::Date::now();
+    noteFirstRender();
     const double W = bounds().width;
     const double H = bounds().height;
 
@@ -114,6 +113,11 @@ bool PennantOldSchoolSingleAdView::touchIsInSelf(const ui::Touch& touch) const {
     gfx::Point p = touch.locationInView(this);
     gfx::Rect b = bounds();
     return p.x >= 0 && p.y >= 0 && p.x < b.width && p.y < b.height;
+}
+
+void PennantOldSchoolSingleAdView::noteFirstRender() {
+    if (!m_dateOfFirstRender)
+        m_dateOfFirstRender = core::Date::now();
 }
 
 double PennantOldSchoolSingleAdView::timeIntervalSinceFirstRender() const {

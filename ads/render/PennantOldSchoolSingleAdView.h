@@ -33,7 +33,7 @@ public:
     std::string className() const override { return "PennantOldSchoolSingleAdView"; }
 
     void setAd(std::shared_ptr<PennantAd> ad) override;
-    void setActionIcon(const std::shared_ptr<gfx::Image>& image);
+    virtual void setActionIcon(const std::shared_ptr<gfx::Image>& image);
 
     bool drawsContent() const override { return true; }
     void drawRect(gfx::Context& context, const gfx::Rect& rect) override;
@@ -56,6 +56,10 @@ public:
                                                      double radius);
     static gfx::Rect rectForTileImage(const gfx::Image& image, const gfx::Rect& parentContainer);
     static void drawTileImage(gfx::Context& context, const gfx::Image& image, const gfx::Rect& rect);
+
+protected:
+    // Sets the date of the first render, unless it is already set.
+    void noteFirstRender();
 
 private:
     std::optional<core::Date> m_dateOfFirstRender;

@@ -4,11 +4,15 @@
 #include "ads/core/PennantEnvironment.h"
 #include "ads/render/PennantFlexAd.h"
 #include "ads/render/PennantOldSchoolSingleAdView.h"
+#include "ads/render/PennantSearchAdView.h"
 #include "platform/foundation/RunLoop.h"
 
 void PennantRenderers::install(PennantEnvironment& environment) {
     environment.setViewMaker(PennantAd::TextAd, [](const gfx::Rect& frame) {
         return std::static_pointer_cast<PennantAdView>(std::make_shared<PennantOldSchoolSingleAdView>(frame));
+    });
+    environment.setViewMaker(PennantAd::SearchAd, [](const gfx::Rect& frame) {
+        return std::static_pointer_cast<PennantAdView>(std::make_shared<PennantSearchAdView>(frame));
     });
     environment.setMarkupMaker(
         [colors = environment.flexColors()](const core::Dictionary& markup,

@@ -11,6 +11,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -150,6 +151,7 @@ void Keyboard::textFieldDidBeginEditing(const std::shared_ptr<TextField>& field)
     }
     m_view->setShifted(false);
     m_view->setSearchReturnKey(field->returnKeyType() == ReturnKeyType::Search);
+    forgetLostState();
     if (m_hidePending) {
         // Focus moved straight to another field: the keyboard stays.
         m_hidePending = false;
@@ -157,6 +159,31 @@ void Keyboard::textFieldDidBeginEditing(const std::shared_ptr<TextField>& field)
     }
     if (m_state == State::Hidden || m_state == State::SlidingOut)
         slideIn();
+}
+
+void Keyboard::forgetLostState() {
+    if (m_state == State::Hidden)
+        return;
+    // The application dropped its windows, or the timers were cancelled, behind the keyboard's
+    // back: it starts over from hidden rather than wait for a slide that never ends.
+    const auto windows = Application::shared().windows();
+    const bool onScreen = m_window && std::find(windows.begin(), windows.end(), m_window) != windows.end();
+    const bool sliding = m_state == State::SlidingIn || m_state == State::SlidingOut;
+    if (onScreen && (!sliding || (m_slideTimer && m_slideTimer->isValid())))
+        return;
+    hideNow();
+}
+
+void Keyboard::hideNow() {
+    cancelTimer();
+    ++m_generation;
+    m_hidePending = false;
+    m_state = State::Hidden;
+    if (m_window) {
+        m_window->layer().removeAllAnimations();
+        m_window->setHidden(true);
+        Application::shared().removeWindow(m_window.get());
+    }
 }
 
 void Keyboard::textFieldDidEndEditing(const TextField& field) {
@@ -196,9 +223,11 @@ void Keyboard::slideIn() {
         m_window->addSubview(m_view);
     }
     if (m_state == State::Hidden) {
+        // Placed below the screen at once, even inside a caller's animation block.
+        const bool animations = ViewAnimation::areAnimationsEnabled();
         ViewAnimation::setAnimationsEnabled(false);
         m_window->setFrame(offScreenFrame());
-        ViewAnimation::setAnimationsEnabled(true);
+        ViewAnimation::setAnimationsEnabled(animations);
         m_window->setHidden(false);
         // Shown without taking the key: typing still goes to the application's window.
         Application::shared().windowBecameVisible(m_window);
@@ -269,17 +298,9 @@ void Keyboard::postNotification(const char* name) {
 }
 
 void Keyboard::reset() {
-    cancelTimer();
-    ++m_generation;
-    m_hidePending = false;
+    hideNow();
     m_shifted = false;
     m_field.reset();
-    m_state = State::Hidden;
-    if (m_window) {
-        m_window->layer().removeAllAnimations();
-        m_window->setHidden(true);
-        Application::shared().removeWindow(m_window.get());
-    }
     m_window.reset();
     m_view.reset();
 }

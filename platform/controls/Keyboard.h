@@ -82,6 +82,9 @@ private:
     void finishSlideIn();
     void finishSlideOut();
     void cancelTimer();
+    void forgetLostState();
+    // Down at once, without notifications or slide.
+    void hideNow();
     void postNotification(const char* name);
 
     State m_state = State::Hidden;

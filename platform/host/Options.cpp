@@ -76,12 +76,11 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
              return true;
          }},
     };
-    std::map<std::string, bool*> flags{{"--headless", &o.headless},
-                                       {"--virtual-time", &o.virtualTime},
-                                       {"--open-urls", &o.openUrls},
-                                       {"--help", &o.help},
-                                       {"-h", &o.help},
-                                       {"--version", &o.version}};
+    std::map<std::string, bool*> flags{
+        {"--headless", &o.headless},  {"--virtual-time", &o.virtualTime},
+        {"--open-urls", &o.openUrls}, {"--pause-refresh-while-covered", &o.pauseRefreshWhileCovered},
+        {"--help", &o.help},          {"-h", &o.help},
+        {"--version", &o.version}};
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
@@ -157,6 +156,9 @@ Options:
   --store-hosts A,B,C,D the application store's four link hosts (A is the main one)
   --affiliate-host NAME the affiliate redirect host of store links; with --ad-server,
                         these five names are served by the ad server
+  --pause-refresh-while-covered
+                        banners ask for no fresh ad while a landing screen is up,
+                        and ask at once when it leaves if one came due meanwhile
   --map-host-prefixes A.,B.
                         the map service's two host prefixes, whose links a landing
                         page hands to the system

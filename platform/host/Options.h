@@ -30,6 +30,8 @@ struct Options {
     std::optional<std::string> language;
     // Ask the ad network for its test ads of this action kind only ("call", "contact", ...).
     std::optional<std::string> testAdAction;
+    // Banners hold back fresh ads while a landing screen covers the application.
+    bool pauseRefreshWhileCovered = false;
     bool help = false;
     bool version = false;
 

@@ -49,7 +49,7 @@ std::string unescape(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             char c = text[++i];
-            out.push_back(c == 'n' ? '\n' : c == 'b' ? '\b' : c == 't' ? '\t' : c);
+            out.push_back(c == 'n' ? '\n' : c == 'b' ? '\b' : c == 't' ? '\t' : c == 's' ? ' ' : c);
         } else {
             out.push_back(text[i]);
         }

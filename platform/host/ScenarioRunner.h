@@ -15,7 +15,8 @@ namespace host {
 //   advance SECONDS         move the virtual clock, firing timers in order
 //   tap X Y                 touch down and up at a screen point
 //   down X Y | move X Y | up X Y
-//   type TEXT               type into the focused field (\n, \b and \\ escapes)
+//   type TEXT               type into the focused field (\n, \b, \\ escapes, and \s for a space the
+//                           line's trimming would drop)
 //   open-url URL            hand a URL to the system, as the application's own openURL does
 //   show-alert TITLE|MESSAGE|CANCEL|OTHER...
 //                           show a system alert (an empty CANCEL: none); a tapped button is

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/GtkLibrary.h"
+#include "platform/host/KeyInput.h"
 #include "platform/host/Options.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
@@ -70,26 +71,10 @@ gboolean onRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
 
 gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* state = static_cast<WindowState*>(data);
-    auto& app = ui::Application::shared();
-    switch (event->keyval) {
-    case GDK_KEY_BackSpace:
-        app.typeText("\b");
-        return TRUE;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-        app.typeText("\n");
-        return TRUE;
-    default:
-        break;
-    }
-    gunichar c = state->gtk->keyval_to_unicode(event->keyval);
-    if (c >= 0x20) {
-        char utf8[8] = {};
-        int n = g_unichar_to_utf8(c, utf8);
-        app.typeText(std::string(utf8, static_cast<std::size_t>(n)));
-        return TRUE;
-    }
-    return FALSE;
+    return KeyInput::deliverKeyPress(event->keyval, event->state,
+                                     state->gtk->keyval_to_unicode(event->keyval))
+               ? TRUE
+               : FALSE;
 }
 
 void onDestroy(GtkWidget*, gpointer) {

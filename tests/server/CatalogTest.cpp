@@ -114,6 +114,21 @@ TEST(DemoCatalogTest, EveryAdCarriesTheKeysOfItsKind) {
     })) << "one ad should have an action the client does not know";
 }
 
+// The demo keeps a canvas ad whose title would break out of a quoted script string, so the canvas
+// is always tried with one.
+TEST(DemoCatalogTest, ACanvasTitleHoldsQuotesABackslashAndALineBreak) {
+    auto catalog = Catalog::load(TestServer::demoCatalog());
+    bool found = false;
+    for (const auto& ad : catalog.ads()) {
+        if (ad.action() != "canvas" || !ad.answer.contains("8"))
+            continue;
+        const auto title = ad.answer["8"].get<std::string>();
+        found = found || (title.find("');") != std::string::npos && title.find('"') != std::string::npos &&
+                          title.find('\\') != std::string::npos && title.find('\n') != std::string::npos);
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(DemoCatalogTest, ClickAnswersCarryWhatTheirActionNeeds) {
     auto catalog = Catalog::load(TestServer::demoCatalog());
     for (const auto& ad : catalog.ads()) {
@@ -228,9 +243,6 @@ TEST_F(BrokenCatalogTest, RefusesWithTheFileAndTheFault) {
         {R"({"kind":"text","id":"../x","answer":{"6":"url","jsonp_url":"u","text":"t","204":"/p"},"click":{}})",
          "\"id\""},
         {R"({"kind":"text","answr":{}})", "unknown key \"answr\""},
-        {R"({"kind":"text","answer":{"6":"canvas","8":"Pelmo's tour","jsonp_url":"u","text":"t","204":"/p"},)"
-         R"("click":{}})",
-         "quoted script string"},
     };
     for (const auto& c : cases) {
         write("ads/ad.json", c.ad);
@@ -241,6 +253,12 @@ TEST_F(BrokenCatalogTest, RefusesWithTheFileAndTheFault) {
 
     write("ads/ad.json", good);
     EXPECT_EQ(loadError(), "");
+    // A canvas title is any text: the client hands it to the page as an escaped string.
+    write("ads/ad.json",
+          R"({"kind":"text","answer":{"6":"canvas","8":"It's \"on\" \\ ');\n('\u2028","jsonp_url":"u",)"
+          R"("text":"t","204":"/p"},"click":{}})");
+    EXPECT_EQ(loadError(), "");
+    write("ads/ad.json", good);
     write("ads/twin.json", R"({"id":"ad",)" + good.substr(1));
     EXPECT_NE(loadError().find("already has the id"), std::string::npos);
     std::filesystem::remove(m_root / "ads/twin.json");

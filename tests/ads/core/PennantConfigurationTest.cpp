@@ -109,3 +109,23 @@ TEST(PennantServerSettings, PartnerHostsAreNamesOfTheAdServer) {
 }
 
 } // namespace
+
+namespace {
+
+// Off unless asked for: the value set (the command line), else the user default.
+TEST(PennantConfiguration, PausingTheRefreshWhileCovered) {
+    ads_test::TempContainer container;
+    auto& configuration = container.environment()->configuration();
+    auto& defaults = core::UserDefaults::standard();
+    EXPECT_FALSE(configuration.pauseRefreshWhileCovered());
+    ASSERT_TRUE(defaults.set("PennantPauseRefreshWhileCovered", core::Value::boolean(true)));
+    EXPECT_TRUE(configuration.pauseRefreshWhileCovered());
+    configuration.setPauseRefreshWhileCovered(false);
+    EXPECT_FALSE(configuration.pauseRefreshWhileCovered());
+    configuration.setPauseRefreshWhileCovered(std::nullopt);
+    ASSERT_TRUE(defaults.set("PennantPauseRefreshWhileCovered", core::Value::fromUtf8("no")));
+    EXPECT_FALSE(configuration.pauseRefreshWhileCovered());
+    defaults.remove("PennantPauseRefreshWhileCovered");
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 #include "ads/core/PennantAd.h"
+#include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantController.h"
 #include "ads/core/PennantEnvironment.h"
+#include "ads/core/PennantLandingCover.h"
 #include "ads/core/PennantViewInternal.h"
 #include "ads/render/PennantOldSchoolSingleAdView.h"
 #include "platform/foundation/RunLoop.h"
@@ -162,4 +164,60 @@ TEST_F(BannerController, ReleasingTheBannerReleasesItsControllerNotTheHost) {
     banner.reset();
     EXPECT_TRUE(weakController.expired());
     EXPECT_EQ(host.use_count(), 1);
+}
+
+// The opt-in pause: a fresh ad that comes due under a landing screen waits for it to go, then is
+// asked for at once; one that was not due is not asked for on leaving either.
+TEST_F(BannerController, WithThePauseAFreshAdDueUnderALandingScreenWaitsForItToGo) {
+    for (int i = 0; i < 3; ++i)
+        network.queueTextAd("Ad " + std::to_string(i));
+    network.environment()->configuration().setPauseRefreshWhileCovered(true);
+    start();
+    banner->requestFreshAd();
+    settle();
+    ASSERT_EQ(network.adRequests(), 2u);
+    const auto stamp = controller().lastRequestForFreshAd();
+
+    auto cover = PennantLandingCover::shared().cover();
+    advance(10);
+    banner->requestFreshAd(); // not due: refused as ever, nothing held
+    advance(50);
+    banner->requestFreshAd(); // due, but covered
+    ASSERT_TRUE(core::RunLoop::main().runUntilIdle(10));
+    EXPECT_EQ(network.adRequests(), 2u);
+    EXPECT_EQ(controller().lastRequestForFreshAd(), stamp) << "the held request does not move the stamp";
+    EXPECT_TRUE(controller().freshAdHeldBack());
+
+    advance(20);
+    cover.reset();
+    settle();
+    EXPECT_EQ(network.adRequests(), 3u);
+    EXPECT_EQ(shown()->ad()->text(), "Ad 2");
+    EXPECT_FALSE(controller().freshAdHeldBack());
+
+    // Nothing came due under this one: leaving asks for nothing, and the cycle runs on from the
+    // last request.
+    advance(5);
+    cover = PennantLandingCover::shared().cover();
+    banner->requestFreshAd();
+    cover.reset();
+    ASSERT_TRUE(core::RunLoop::main().runUntilIdle(10));
+    EXPECT_EQ(network.adRequests(), 3u);
+    EXPECT_FALSE(controller().freshAdHeldBack());
+    network.environment()->configuration().setPauseRefreshWhileCovered(std::nullopt);
+}
+
+// Without the option a landing screen changes nothing.
+TEST_F(BannerController, WithoutThePauseFreshAdsComeUnderALandingScreen) {
+    network.queueTextAd("First");
+    network.queueTextAd("Second");
+    start();
+    auto cover = PennantLandingCover::shared().cover();
+    banner->requestFreshAd();
+    settle();
+    EXPECT_EQ(network.adRequests(), 2u);
+    EXPECT_EQ(shown()->ad()->text(), "Second");
+    cover.reset();
+    ASSERT_TRUE(core::RunLoop::main().runUntilIdle(10));
+    EXPECT_EQ(network.adRequests(), 2u);
 }

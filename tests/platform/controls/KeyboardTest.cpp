@@ -176,3 +176,19 @@ TEST_F(KeyboardTest, LooksLikeThePhonesKeyboardWithASearchKey) {
     EXPECT_EQ(image->pixelAt(static_cast<int>(search.minX() + 6), static_cast<int>(264 + search.midY())),
               blue);
 }
+
+TEST_F(KeyboardTest, ComesUpAgainAfterTheApplicationDroppedItsWindowAndTimers) {
+    ASSERT_TRUE(bar->becomeFirstResponder());
+    // What a test's tear-down does, or the application letting go of every window.
+    ui::Application::shared().reset();
+    loop.cancelAllTimers();
+    auto next = ui::Window::create({0, 0, 320, 480});
+    auto field = ui::TextField::create({10, 100, 300, 31});
+    next->addSubview(field);
+    next->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(ui::Application::shared().windows().back(), keyboard.window());
+    loop.advance(ui::Keyboard::kSlideDuration);
+    EXPECT_TRUE(keyboard.isShown());
+    EXPECT_EQ(posted.size(), 1u);
+}

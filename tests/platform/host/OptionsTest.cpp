@@ -87,6 +87,13 @@ TEST(Options, OpeningURLsOnTheDesktopNeedsTheWindow) {
     EXPECT_NE(error.find("--open-urls"), std::string::npos) << error;
 }
 
+TEST(Options, PausingTheRefreshWhileCoveredIsAnOptIn) {
+    std::string error;
+    EXPECT_FALSE(parse({}, error)->pauseRefreshWhileCovered);
+    EXPECT_TRUE(parse({"--pause-refresh-while-covered"}, error)->pauseRefreshWhileCovered);
+    EXPECT_FALSE(parse({"--pause-refresh-while-covered=no"}, error));
+}
+
 TEST(Options, TestAdActionIsOneActionKindName) {
     const struct {
         const char* value;
