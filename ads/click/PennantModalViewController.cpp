@@ -21,6 +21,12 @@ std::weak_ptr<PennantModalViewController>& onScreen() {
     return *controller;
 }
 
+// The screen whose window is fading in, key already but not on screen yet.
+std::weak_ptr<PennantModalViewController>& fadingIn() {
+    static auto* controller = new std::weak_ptr<PennantModalViewController>();
+    return *controller;
+}
+
 gfx::Size statusBarSize() {
     const auto& application = ui::Application::shared();
     if (application.isStatusBarHidden())
@@ -100,8 +106,15 @@ void PennantModalViewController::commandeerScreenFromAdView(std::shared_ptr<ui::
     m_cover = PennantLandingCover::shared().cover();
     auto& application = ui::Application::shared();
     auto current = onScreenModalViewController();
-    // A chain of landing screens always returns to the application's own window.
-    m_previousKeyWindow = current ? current->previousKeyWindow() : application.keyWindow();
+    // A chain of landing screens always returns to the application's own window, also when the
+    // key window is that of a screen still fading in (which is gone by the time this one leaves).
+    auto opening = fadingIn().lock();
+    if (current)
+        m_previousKeyWindow = current->previousKeyWindow();
+    else if (opening && opening.get() != this && opening->isKeyWindow())
+        m_previousKeyWindow = opening->previousKeyWindow();
+    else
+        m_previousKeyWindow = application.keyWindow();
 
     m_modalWindow = ui::Window::create(ui::Screen::mainScreen().bounds());
     auto content = view();
@@ -185,6 +198,7 @@ void PennantModalViewController::adStartAnimationDidStopWithAnimationID(
         return;
     m_modalWindow->setAlpha(0);
     m_modalWindow->makeKeyAndVisible();
+    fadingIn() = self();
     ui::ViewAnimation::beginAnimations(kFadeInAnimation);
     ui::ViewAnimation::setAnimationDuration(kFadeDuration);
     setDidStop(&PennantModalViewController::fadeInDidStop);
@@ -197,6 +211,8 @@ void PennantModalViewController::fadeInDidStop(const std::string& /*animationID*
     if (!m_modalWindow || m_relinquishing)
         return;
     auto protector = self();
+    if (fadingIn().lock() == protector)
+        fadingIn().reset();
     if (auto previous = onScreenModalViewController(); previous && previous.get() != this)
         previous->relinquishScreen(); // no longer key: it leaves at once
     onScreen() = protector;
@@ -281,5 +297,7 @@ void PennantModalViewController::cleanUp() {
     // In the destructor the weak reference has already expired, so only a live one is compared.
     if (auto current = onScreen().lock(); current && current.get() == this)
         onScreen().reset();
+    if (auto opening = fadingIn().lock(); opening && opening.get() == this)
+        fadingIn().reset();
     m_cover.reset();
 }

@@ -348,6 +348,25 @@ TEST_F(PennantModalViewControllerTest, SecondScreenTakesOverAndReturnsToTheAppli
     EXPECT_FALSE(PennantLandingCover::shared().isCovered());
 }
 
+TEST_F(PennantModalViewControllerTest, ScreenPresentedWhileAnotherFadesInNeverBringsItsWindowBack) {
+    auto first = RecordingScreen::create();
+    first->commandeerScreenFromAdView(banner, 1);
+    advance(0.45);
+    // The first is fading in: its window is key, but it is not on screen yet.
+    ASSERT_TRUE(first->isKeyWindow());
+    auto second = RecordingScreen::create();
+    second->commandeerScreenFromAdView(banner, 0);
+    advance(1);
+    EXPECT_EQ(PennantModalViewController::onScreenModalViewController(), second);
+    EXPECT_FALSE(first->modalWindow());
+
+    second->relinquishScreen();
+    advance(1);
+    // The first one's window, gone with it, is not shown again.
+    EXPECT_EQ(ui::Application::shared().windows(), std::vector<std::shared_ptr<ui::Window>>{appWindow});
+    EXPECT_TRUE(appWindow->isKeyWindow());
+}
+
 TEST_F(PennantModalViewControllerTest, RelinquishWhenNotKeyLeavesAtOnce) {
     auto screen = shown(1);
     auto background = screen->background();
