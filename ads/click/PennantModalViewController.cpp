@@ -27,6 +27,11 @@ std::weak_ptr<PennantModalViewController>& fadingIn() {
     return *controller;
 }
 
+bool isShown(const std::shared_ptr<ui::Window>& window) {
+    const auto windows = ui::Application::shared().windows();
+    return window && std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
 gfx::Size statusBarSize() {
     const auto& application = ui::Application::shared();
     if (application.isStatusBarHidden())
@@ -39,8 +44,8 @@ gfx::Size statusBarSize() {
 PennantModalViewController::~PennantModalViewController() {
     // Released while still up (its owner made a newer one): take it all down so that no backdrop,
     // hidden banner or window is left behind, and give the key window back.
-    if (m_modalWindow && m_modalWindow->isKeyWindow() && m_previousKeyWindow)
-        m_previousKeyWindow->makeKeyAndVisible();
+    if (isKeyWindow())
+        giveBackKeyWindow();
     cleanUp();
 }
 
@@ -247,8 +252,7 @@ void PennantModalViewController::fadeOutDidStop(const std::string& /*animationID
     auto protector = self();
     view()->removeFromSuperview();
     landingPageDidDisappear();
-    if (m_previousKeyWindow)
-        m_previousKeyWindow->makeKeyAndVisible();
+    giveBackKeyWindow();
 
     if (auto background = m_background.lock(); background && m_adView) {
         ui::ViewAnimation::beginAnimations(kBackgroundShrinkAnimation);
@@ -268,6 +272,17 @@ void PennantModalViewController::fadeOutDidStop(const std::string& /*animationID
     } else {
         adFinishAnimationDidStopWithAnimationID(kFadeOutAnimation, true, {});
     }
+}
+
+void PennantModalViewController::giveBackKeyWindow() {
+    if (isShown(m_previousKeyWindow)) {
+        m_previousKeyWindow->makeKeyAndVisible();
+        return;
+    }
+    // That window has gone meanwhile (an alert that was up, say): ours leaves now, and the key
+    // passes to the topmost window left.
+    if (m_modalWindow)
+        ui::Application::shared().removeWindow(m_modalWindow.get());
 }
 
 void PennantModalViewController::adFinishAnimationDidStopWithAnimationID(

@@ -4,6 +4,7 @@
 #include "platform/animation/Animation.h"
 #include "platform/animation/Layer.h"
 #include "platform/animation/TimingFunction.h"
+#include "platform/controls/AlertView.h"
 #include "platform/controls/ImageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -363,6 +364,19 @@ TEST_F(PennantModalViewControllerTest, ScreenPresentedWhileAnotherFadesInNeverBr
     second->relinquishScreen();
     advance(1);
     // The first one's window, gone with it, is not shown again.
+    EXPECT_EQ(ui::Application::shared().windows(), std::vector<std::shared_ptr<ui::Window>>{appWindow});
+    EXPECT_TRUE(appWindow->isKeyWindow());
+}
+
+TEST_F(PennantModalViewControllerTest, LeavingAfterThePreviousKeyWindowWentGivesTheKeyToWhatIsLeft) {
+    // An alert is up (its window key) when the screen opens, and goes while the screen is up.
+    auto alert = ui::AlertView::create("Alert", "", {}, std::string("Ok"));
+    alert->show();
+    auto screen = shown(1);
+    EXPECT_NE(screen->previousKeyWindow(), appWindow);
+    alert->dismissWithClickedButtonIndex(0, false);
+    screen->relinquishScreen();
+    advance(1);
     EXPECT_EQ(ui::Application::shared().windows(), std::vector<std::shared_ptr<ui::Window>>{appWindow});
     EXPECT_TRUE(appWindow->isKeyWindow());
 }
