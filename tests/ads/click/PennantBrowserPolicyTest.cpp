@@ -20,7 +20,9 @@ Decision decide(const std::string& text, const PennantConfiguration& configurati
 }
 
 TEST(PennantBrowserNavigationPolicy, DecidesByTheURLInOrder) {
-    PennantConfiguration configuration;
+    // A container of its own: the defaults must not come from whatever other runs left behind.
+    ads_test::TempContainer container;
+    const auto& configuration = container.environment()->configuration();
     const struct {
         const char* url;
         Decision decision;
