@@ -250,6 +250,8 @@ void PennantBrowserController::webViewDidFailLoadWithError(web::WebView& /*webVi
 }
 
 void PennantBrowserController::systemAction() {
+    if (!m_bottomToolbar)
+        return;
     auto& localizer = m_environment->localizer();
     auto sheet = ui::ActionSheet::create(
         std::nullopt, std::weak_ptr<ui::ActionSheetDelegate>(browserSelf()),

@@ -21,6 +21,17 @@ std::weak_ptr<PennantModalViewController>& onScreen() {
     return *controller;
 }
 
+// The screen whose window is fading in, key already but not on screen yet.
+std::weak_ptr<PennantModalViewController>& fadingIn() {
+    static auto* controller = new std::weak_ptr<PennantModalViewController>();
+    return *controller;
+}
+
+bool isShown(const std::shared_ptr<ui::Window>& window) {
+    const auto windows = ui::Application::shared().windows();
+    return window && std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
 gfx::Size statusBarSize() {
     const auto& application = ui::Application::shared();
     if (application.isStatusBarHidden())
@@ -33,8 +44,8 @@ gfx::Size statusBarSize() {
 PennantModalViewController::~PennantModalViewController() {
     // Released while still up (its owner made a newer one): take it all down so that no backdrop,
     // hidden banner or window is left behind, and give the key window back.
-    if (m_modalWindow && m_modalWindow->isKeyWindow() && m_previousKeyWindow)
-        m_previousKeyWindow->makeKeyAndVisible();
+    if (isKeyWindow())
+        giveBackKeyWindow();
     cleanUp();
 }
 
@@ -100,8 +111,15 @@ void PennantModalViewController::commandeerScreenFromAdView(std::shared_ptr<ui::
     m_cover = PennantLandingCover::shared().cover();
     auto& application = ui::Application::shared();
     auto current = onScreenModalViewController();
-    // A chain of landing screens always returns to the application's own window.
-    m_previousKeyWindow = current ? current->previousKeyWindow() : application.keyWindow();
+    // A chain of landing screens always returns to the application's own window, also when the
+    // key window is that of a screen still fading in (which is gone by the time this one leaves).
+    auto opening = fadingIn().lock();
+    if (current)
+        m_previousKeyWindow = current->previousKeyWindow();
+    else if (opening && opening.get() != this && opening->isKeyWindow())
+        m_previousKeyWindow = opening->previousKeyWindow();
+    else
+        m_previousKeyWindow = application.keyWindow();
 
     m_modalWindow = ui::Window::create(ui::Screen::mainScreen().bounds());
     auto content = view();
@@ -185,6 +203,7 @@ void PennantModalViewController::adStartAnimationDidStopWithAnimationID(
         return;
     m_modalWindow->setAlpha(0);
     m_modalWindow->makeKeyAndVisible();
+    fadingIn() = self();
     ui::ViewAnimation::beginAnimations(kFadeInAnimation);
     ui::ViewAnimation::setAnimationDuration(kFadeDuration);
     setDidStop(&PennantModalViewController::fadeInDidStop);
@@ -197,6 +216,8 @@ void PennantModalViewController::fadeInDidStop(const std::string& /*animationID*
     if (!m_modalWindow || m_relinquishing)
         return;
     auto protector = self();
+    if (fadingIn().lock() == protector)
+        fadingIn().reset();
     if (auto previous = onScreenModalViewController(); previous && previous.get() != this)
         previous->relinquishScreen(); // no longer key: it leaves at once
     onScreen() = protector;
@@ -231,8 +252,7 @@ void PennantModalViewController::fadeOutDidStop(const std::string& /*animationID
     auto protector = self();
     view()->removeFromSuperview();
     landingPageDidDisappear();
-    if (m_previousKeyWindow)
-        m_previousKeyWindow->makeKeyAndVisible();
+    giveBackKeyWindow();
 
     if (auto background = m_background.lock(); background && m_adView) {
         ui::ViewAnimation::beginAnimations(kBackgroundShrinkAnimation);
@@ -252,6 +272,17 @@ void PennantModalViewController::fadeOutDidStop(const std::string& /*animationID
     } else {
         adFinishAnimationDidStopWithAnimationID(kFadeOutAnimation, true, {});
     }
+}
+
+void PennantModalViewController::giveBackKeyWindow() {
+    if (isShown(m_previousKeyWindow)) {
+        m_previousKeyWindow->makeKeyAndVisible();
+        return;
+    }
+    // That window has gone meanwhile (an alert that was up, say): ours leaves now, and the key
+    // passes to the topmost window left.
+    if (m_modalWindow)
+        ui::Application::shared().removeWindow(m_modalWindow.get());
 }
 
 void PennantModalViewController::adFinishAnimationDidStopWithAnimationID(
@@ -281,5 +312,7 @@ void PennantModalViewController::cleanUp() {
     // In the destructor the weak reference has already expired, so only a live one is compared.
     if (auto current = onScreen().lock(); current && current.get() == this)
         onScreen().reset();
+    if (auto opening = fadingIn().lock(); opening && opening.get() == this)
+        fadingIn().reset();
     m_cover.reset();
 }

@@ -103,6 +103,8 @@ private:
     void fadeInNow();
     // The banner's frame in the coordinates of `view` (null: the banner's window).
     gfx::Rect bannerFrameIn(const ui::View* view) const;
+    // Makes the window that was key before this screen key again, when it is still shown.
+    void giveBackKeyWindow();
     // Takes everything down without telling anyone (the clean-up's steps).
     void cleanUp();
 

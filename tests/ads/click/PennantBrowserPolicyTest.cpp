@@ -87,6 +87,8 @@ TEST(PennantBrowserNavigationPolicy, MapAndVideoHostsComeFromTheConfiguration) {
 
 // The command line's values reach the banners' configuration; bad ones change nothing.
 TEST(PennantBrowserNavigationPolicy, HostSettingsReachTheBanners) {
+    // A container of its own, so the defaults read at the end are ours.
+    ads_test::TempContainer container;
     auto& configuration = PennantEnvironment::sharedConfiguration();
     EXPECT_TRUE(PennantServerSettings::setMapHostPrefixes("maps.q., geo.q."));
     EXPECT_TRUE(PennantServerSettings::setVideoHosts("tv.q,www.tv.q"));

@@ -4,6 +4,7 @@
 #include "platform/animation/Animation.h"
 #include "platform/animation/Layer.h"
 #include "platform/animation/TimingFunction.h"
+#include "platform/controls/AlertView.h"
 #include "platform/controls/ImageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -346,6 +347,38 @@ TEST_F(PennantModalViewControllerTest, SecondScreenTakesOverAndReturnsToTheAppli
                                                         "finish LandingPageFadeOut"}));
     EXPECT_EQ(PennantModalViewController::onScreenModalViewController(), nullptr);
     EXPECT_FALSE(PennantLandingCover::shared().isCovered());
+}
+
+TEST_F(PennantModalViewControllerTest, ScreenPresentedWhileAnotherFadesInNeverBringsItsWindowBack) {
+    auto first = RecordingScreen::create();
+    first->commandeerScreenFromAdView(banner, 1);
+    advance(0.45);
+    // The first is fading in: its window is key, but it is not on screen yet.
+    ASSERT_TRUE(first->isKeyWindow());
+    auto second = RecordingScreen::create();
+    second->commandeerScreenFromAdView(banner, 0);
+    advance(1);
+    EXPECT_EQ(PennantModalViewController::onScreenModalViewController(), second);
+    EXPECT_FALSE(first->modalWindow());
+
+    second->relinquishScreen();
+    advance(1);
+    // The first one's window, gone with it, is not shown again.
+    EXPECT_EQ(ui::Application::shared().windows(), std::vector<std::shared_ptr<ui::Window>>{appWindow});
+    EXPECT_TRUE(appWindow->isKeyWindow());
+}
+
+TEST_F(PennantModalViewControllerTest, LeavingAfterThePreviousKeyWindowWentGivesTheKeyToWhatIsLeft) {
+    // An alert is up (its window key) when the screen opens, and goes while the screen is up.
+    auto alert = ui::AlertView::create("Alert", "", {}, std::string("Ok"));
+    alert->show();
+    auto screen = shown(1);
+    EXPECT_NE(screen->previousKeyWindow(), appWindow);
+    alert->dismissWithClickedButtonIndex(0, false);
+    screen->relinquishScreen();
+    advance(1);
+    EXPECT_EQ(ui::Application::shared().windows(), std::vector<std::shared_ptr<ui::Window>>{appWindow});
+    EXPECT_TRUE(appWindow->isKeyWindow());
 }
 
 TEST_F(PennantModalViewControllerTest, RelinquishWhenNotKeyLeavesAtOnce) {
