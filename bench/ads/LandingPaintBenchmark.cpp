@@ -7,8 +7,9 @@
 // clock that each frame moves on by half a second until a second has passed since the dispatch,
 // so the figure is the engine and our path, not the animations' durations. Each load asks for a
 // fresh address so no load is answered from the engine's cache. Needs a display (run under
-// xvfb-run). Prints both times, the difference, the ratio and whether the landing adds under
-// 50 ms, from the medians when run with --benchmark_repetitions.
+// xvfb-run). Prints the medians of every timed load of each kind, the difference, the ratio and
+// whether the landing adds under 50 ms. On a busy machine run it with repetitions, interleaved:
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "ads/click/PennantBrowserController.h"
 #include "ads/click/PennantClickHandlers.h"
 #include "ads/core/PennantAd.h"
@@ -28,14 +29,15 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,9 @@ struct World {
     bool shown = false;
     double startedAt = 0;
     std::uint64_t framesWhileWaiting = 0;
+    // Every timed load, in milliseconds, across repetitions.
+    std::vector<double> landings;
+    std::vector<double> bareLoads;
 
     World() {
         namespace fs = std::filesystem;
@@ -172,7 +177,6 @@ struct World {
             fail("the page did not show in a bare web view");
         closeBare();
     }
-    ~World() { std::filesystem::remove_all(root); }
 
     [[noreturn]] static void fail(const char* why) {
         std::fprintf(stderr, "landing_paint_bench: %s\n", why);
@@ -204,26 +208,30 @@ struct World {
 
     std::string freshPageURL() { return pageURL + "?visit=" + std::to_string(++visits); }
 
-    // Waits for the frame that shows the page, started by `start`.
-    template <typename Start> bool watch(Start&& start) {
+    // Waits for the frame that shows the page, started by `start`; the real time it took goes to
+    // `samples`.
+    template <typename Start> bool watch(Start&& start, std::vector<double>* samples) {
         auto& compositor = ui::Compositor::shared();
         const auto framesBefore = compositor.framesRendered();
         watching = true;
         shown = false;
         startedAt = core::RunLoop::main().now();
+        const gint64 began = g_get_monotonic_time();
         start();
         const bool ok = core::RunLoop::main().runUntil([&] { return shown; }, 20);
         watching = false;
         framesWhileWaiting += compositor.framesRendered() - framesBefore;
+        if (ok && samples)
+            samples->push_back(static_cast<double>(g_get_monotonic_time() - began) / 1000);
         return ok;
     }
 
     // The click answer, naming a fresh address of the page, dispatched from the banner.
-    bool land() {
+    bool land(std::vector<double>* samples = nullptr) {
         handlers = PennantClickHandlers::create();
         const auto fresh =
             answer.with(core::String::fromUtf8Lossy("redirect_url"), core::Value::fromUtf8(freshPageURL()));
-        return watch([&] { handlers->dispatch(*ad, fresh, banner.get()); });
+        return watch([&] { handlers->dispatch(*ad, fresh, banner.get()); }, samples);
     }
     // Done, the closing, and the web view's grace after it; then the previous landing is let go.
     void closeLanding() {
@@ -239,13 +247,15 @@ struct World {
         settle();
     }
 
-    bool loadBare() {
+    bool loadBare(std::vector<double>* samples = nullptr) {
         const web::URLRequest request{*core::Url::parse(freshPageURL())};
-        return watch([&] {
-            bare = web::WebView::create(pageFrame);
-            appWindow->addSubview(bare);
-            bare->loadRequest(request);
-        });
+        return watch(
+            [&] {
+                bare = web::WebView::create(pageFrame);
+                appWindow->addSubview(bare);
+                bare->loadRequest(request);
+            },
+            samples);
     }
     void closeBare() {
         if (bare) {
@@ -266,9 +276,13 @@ struct World {
     }
 };
 
+// Made on first use and kept to the end of the process, as the engine is.
+World* theWorld = nullptr;
+
 World& world() {
-    static World* w = new World();
-    return *w;
+    if (!theWorld)
+        theWorld = new World();
+    return *theWorld;
 }
 
 void BM_ClickAnswerToLandingFirstPaint(benchmark::State& state) {
@@ -276,7 +290,7 @@ void BM_ClickAnswerToLandingFirstPaint(benchmark::State& state) {
     w.framesWhileWaiting = 0;
     int missing = 0;
     for (auto _ : state) {
-        missing += !w.land();
+        missing += !w.land(&w.landings);
         state.PauseTiming();
         w.closeLanding();
         state.ResumeTiming();
@@ -294,7 +308,7 @@ void BM_BareWebViewFirstPaint(benchmark::State& state) {
     w.framesWhileWaiting = 0;
     int missing = 0;
     for (auto _ : state) {
-        missing += !w.loadBare();
+        missing += !w.loadBare(&w.bareLoads);
         state.PauseTiming();
         w.closeBare();
         state.ResumeTiming();
@@ -306,44 +320,34 @@ void BM_BareWebViewFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWebViewFirstPaint)->UseRealTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's real time per iteration: the median when run with repetitions,
-// otherwise the single run.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const std::string name = run.run_name.function_name;
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median")
-                    times[name] = run.GetAdjustedRealTime();
-            } else if (!times.contains(name)) {
-                times[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times; // milliseconds
-};
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("BM_ClickAnswerToLandingFirstPaint");
-    const auto bare = reporter.times.find("BM_BareWebViewFirstPaint");
-    if (ours != reporter.times.end() && bare != reporter.times.end()) {
+    benchmark::RunSpecifiedBenchmarks();
+    if (theWorld && !theWorld->landings.empty() && !theWorld->bareLoads.empty()) {
+        const World& w = *theWorld;
         const double aim = 50;
-        const double added = ours->second - bare->second;
+        const double ours = median(w.landings);
+        const double bare = median(w.bareLoads);
+        const double added = ours - bare;
         std::printf(
-            "click answer to the landing page's first frame %.1f ms, bare web view %.1f ms: the landing "
+            "median of %zu / %zu loads: click answer to the landing page's first frame %.1f ms, bare web "
+            "view %.1f ms: the landing "
             "adds %.1f ms, %.2fx (aim: adds under %.0f ms, %s; opening animations on a manual clock, "
             "their durations not counted)\n",
-            ours->second, bare->second, added, ours->second / bare->second, aim,
+            w.landings.size(), w.bareLoads.size(), ours, bare, added, ours / bare, aim,
             added < aim ? "held" : "MISSED");
+    }
+    if (theWorld) {
+        std::error_code error;
+        std::filesystem::remove_all(theWorld->root, error);
     }
     benchmark::Shutdown();
     return 0;
