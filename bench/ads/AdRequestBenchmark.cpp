@@ -25,6 +25,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,51 @@ void BM_BareLibsoupSameRequests(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareLibsoupSameRequests)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The two side by side, one ad then the bare client's two requests, each timed on its own: on a
+// machine shared with other work the load drifts between two benchmarks run one after the other,
+// while alternating exposes both to the same spells. The ratio of the medians is printed at the
+// end.
+struct Paired {
+    std::vector<double> ad; // microseconds, every iteration of every run
+    std::vector<double> bare;
+};
+Paired paired;
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
+void BM_AdThenBareAlternating(benchmark::State& state) {
+    auto& w = world();
+    BareClient client;
+    std::vector<double> ad;
+    std::vector<double> bare;
+    ad.reserve(state.max_iterations);
+    bare.reserve(state.max_iterations);
+    const auto micros = [](auto from, auto to) {
+        return std::chrono::duration<double, std::micro>(to - from).count();
+    };
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto loaded = w.loadOne();
+        const auto middle = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(client.get(w.requestURL));
+        benchmark::DoNotOptimize(client.get(w.pictureURL));
+        const auto end = std::chrono::steady_clock::now();
+        ad.push_back(micros(start, middle));
+        bare.push_back(micros(middle, end));
+    }
+    state.counters["ad_us"] = median(ad);
+    state.counters["bare_us"] = median(bare);
+    paired.ad.insert(paired.ad.end(), ad.begin(), ad.end());
+    paired.bare.insert(paired.bare.end(), bare.begin(), bare.end());
+}
+BENCHMARK(BM_AdThenBareAlternating)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The ad's two requests through the download class alone: splits the overhead between the
 // transfers and the ad's own work (decoding on a worker, pictures, cache look-ups).
@@ -318,6 +364,12 @@ int main(int argc, char** argv) {
         const double ratio = ours->second / bare->second;
         std::printf("request-to-adDidLoad / bare requests: %.2fx (aim: at most 1.15x, %s)\n", ratio,
                     ratio <= 1.15 ? "held" : "MISSED");
+    }
+    if (const double bare = median(paired.bare); bare > 0) {
+        // Over every iteration of every run of the alternating benchmark.
+        const double ad = median(paired.ad);
+        std::printf("alternating, ad / bare requests: %.2fx (medians %.0f us / %.0f us, %zu pairs)\n",
+                    ad / bare, ad, bare, paired.ad.size());
     }
     if (soak.refreshes) {
         // Flat means no growth a reader would notice over the run: under 1 MiB in 1000 refreshes

@@ -178,6 +178,15 @@ struct RunLoop::Impl {
         return !posts.empty();
     }
 
+    // A thread that owns the context and is dispatching from it will prepare the context again
+    // before it next sleeps, and see whatever was queued meanwhile: waking it is a wasted
+    // write and a wasted turn of the loop.
+    void wakeUp() {
+        if (g_main_depth() > 0 && g_main_context_is_owner(context))
+            return;
+        g_main_context_wakeup(context);
+    }
+
     // Milliseconds until the earliest timer is due: 0 when one is, -1 when none will become due
     // without advance() (stopped clocks).
     int timeoutMs() {
@@ -305,7 +314,7 @@ void RunLoop::post(std::function<void()> call) {
         std::lock_guard lock(m_impl->postMutex);
         m_impl->posts.push_back(std::move(call));
     }
-    g_main_context_wakeup(m_impl->context);
+    m_impl->wakeUp();
 }
 
 std::shared_ptr<void> RunLoop::beginActivity() {
@@ -315,7 +324,7 @@ std::shared_ptr<void> RunLoop::beginActivity() {
     return std::shared_ptr<void>(static_cast<void*>(impl), [](void* p) {
         auto* owner = static_cast<Impl*>(p);
         owner->activities.fetch_sub(1);
-        g_main_context_wakeup(owner->context);
+        owner->wakeUp();
     });
 }
 

@@ -18,6 +18,8 @@ constexpr auto kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
 
 // Bytes asked of the body stream per read.
 constexpr gsize kReadChunk = 64 * 1024;
+// Bytes asked for when a body of declared length is all in and only its end is to come.
+constexpr gsize kEndOfBodyRead = 256;
 // The most memory set aside up front for a body of declared length.
 constexpr std::uint64_t kMaxReserve = 8 * 1024 * 1024;
 
@@ -333,9 +335,11 @@ void Transfer::acceptFinalResponse() {
     SoupMessageHeaders* headers = soup_message_get_response_headers(m_io->message.get());
     // A declared length says early whether the body fits. Not when the body is compressed (the
     // limit is on the bytes we would keep), nor for HEAD (the length is that of a GET's body).
+    m_declaredLength.reset();
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
         !soup_message_headers_get_one(headers, "Content-Encoding") && m_method != "HEAD") {
         auto length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+        m_declaredLength = length;
         if (m_request.maxBodyBytes != 0 && length > m_request.maxBodyBytes) {
             fail(ErrorKind::BodyTooLarge,
                  "The body is larger than " + std::to_string(m_request.maxBodyBytes) + " bytes.");
@@ -348,9 +352,19 @@ void Transfer::acceptFinalResponse() {
 }
 
 void Transfer::readNext() {
+    // Each read sets aside a buffer of the size asked for: a body of declared length asks for no
+    // more than is left of it, and once it is all in, a token amount for the end of the stream
+    // (the end is still read, so that the connection is free again when the transfer ends).
+    gsize count = kReadChunk;
+    if (m_declaredLength) {
+        const std::uint64_t received = m_received.size();
+        count = received < *m_declaredLength
+                    ? static_cast<gsize>(std::min<std::uint64_t>(kReadChunk, *m_declaredLength - received))
+                    : kEndOfBodyRead;
+    }
     m_ioPending = true;
-    g_input_stream_read_bytes_async(m_io->stream.get(), kReadChunk, G_PRIORITY_DEFAULT,
-                                    m_io->cancellable.get(), Pending::read, new Pending{shared_from_this()});
+    g_input_stream_read_bytes_async(m_io->stream.get(), count, G_PRIORITY_DEFAULT, m_io->cancellable.get(),
+                                    Pending::read, new Pending{shared_from_this()});
 }
 
 void Transfer::handleRead(GBytes* readBytes, GError* readError) {

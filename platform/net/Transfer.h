@@ -98,6 +98,9 @@ private:
     int m_status = 0;
     Headers m_responseHeaders;
     std::vector<std::uint8_t> m_received;
+    // The final response's body length as its headers declare it, when that is the number of
+    // bytes the body stream yields (not compressed, not a HEAD).
+    std::optional<std::uint64_t> m_declaredLength;
     bool m_finished = false;
     bool m_ioPending = false;
     std::unique_ptr<Io> m_io;

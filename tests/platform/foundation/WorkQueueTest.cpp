@@ -1,6 +1,7 @@
 #include "platform/foundation/WorkQueue.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,24 @@ struct ReleasedOn {
     ReleasedOn(const ReleasedOn&) = delete;
     ~ReleasedOn() { *where = std::this_thread::get_id(); }
     std::thread::id* where;
+};
+
+// Counts the main context's polls while alive, and those that did not sleep.
+struct PollCounter {
+    static inline int polls = 0;
+    static inline int withoutSleep = 0;
+    GPollFunc previous = g_main_context_get_poll_func(nullptr);
+
+    PollCounter() {
+        polls = withoutSleep = 0;
+        g_main_context_set_poll_func(nullptr, &poll);
+    }
+    ~PollCounter() { g_main_context_set_poll_func(nullptr, previous); }
+    static gint poll(GPollFD* fds, guint count, gint timeout) {
+        ++polls;
+        withoutSleep += timeout == 0;
+        return g_poll(fds, count, timeout);
+    }
 };
 
 } // namespace
@@ -56,4 +75,18 @@ TEST(WorkQueue, WorksOffTheMainThreadAndAnswersOnItInOrder) {
     });
     ASSERT_TRUE(RunLoop::main().runUntilIdle(10));
     EXPECT_TRUE(ran);
+}
+
+TEST(WorkQueue, AfterTheAnswerTheLoopSleepsWithoutWakingUp) {
+    auto& loop = RunLoop::main();
+    bool answered = false;
+    WorkQueue::shared().perform([&answered] { return [&answered] { answered = true; }; });
+    while (!answered)
+        loop.iterate(true);
+    // The answer has run and nothing else is pending: an idle spell is one poll that sleeps
+    // until its end, with no wake-up left behind by the hand-off and no polling in between.
+    PollCounter counter;
+    loop.runFor(0.02);
+    EXPECT_EQ(PollCounter::withoutSleep, 0);
+    EXPECT_EQ(PollCounter::polls, 1);
 }

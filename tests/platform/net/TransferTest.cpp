@@ -437,6 +437,24 @@ TEST_F(TransferTest, AnUnlimitedBodyDoesNotTrustTheDeclaredLength) {
     EXPECT_EQ(finish().error, ErrorKind::TimedOut);
 }
 
+TEST_F(TransferTest, ABodyOfDeclaredLengthIsWholeWithItsLastByte) {
+    // Empty, within one read, and across several reads: each ends as its declared length is met.
+    std::string large(150 * 1024 + 3, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 13 % 253);
+    const std::string bodies[] = {std::string(), std::string("short"), large};
+    for (const std::string& body : bodies)
+        server.route("/sized" + std::to_string(body.size()), Reply::text(body));
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.size());
+        record = {};
+        start(Request::get(server.url("/sized" + std::to_string(body.size()))));
+        const net::Result& result = finish();
+        EXPECT_TRUE(result.ok()) << result.errorMessage;
+        EXPECT_TRUE(result.body.view() == body);
+    }
+}
+
 TEST_F(TransferTest, ALargeBodyArrivesWhole) {
     std::string big(3 * 1024 * 1024 + 17, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
