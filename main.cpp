@@ -18,6 +18,14 @@ bool configureAdClient(const host::Options& options, std::string& error) {
         error = "bad --affiliate-host: give a host name";
         return false;
     }
+    if (!PennantServerSettings::setMapHostPrefixes(options.mapHostPrefixes)) {
+        error = "bad --map-host-prefixes: give two host prefixes ending with a dot, separated by a comma";
+        return false;
+    }
+    if (!PennantServerSettings::setVideoHosts(options.videoHosts)) {
+        error = "bad --video-hosts: give two host names separated by a comma";
+        return false;
+    }
     if (options.adServer)
         PennantServerSettings::setAdServer(*options.adServer);
     if (options.requestHost)

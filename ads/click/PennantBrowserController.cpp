@@ -64,6 +64,7 @@ void PennantBrowserController::releaseWebView() {
 
 void PennantBrowserController::presentBrowserFromView(std::shared_ptr<ui::View> banner,
                                                       const core::Url& url) {
+    core::Log::write("Showing " + url.absoluteString() + " in the in-ad browser.");
     releaseWebView();
     m_webView = web::WebView::create({});
     m_webView->setDelegate(std::weak_ptr<web::WebViewDelegate>(browserSelf()));
@@ -229,7 +230,9 @@ void PennantBrowserController::webViewDidStartLoad(web::WebView& /*webView*/) {
     refreshBars();
 }
 
-void PennantBrowserController::webViewDidFinishLoad(web::WebView& /*webView*/) {
+void PennantBrowserController::webViewDidFinishLoad(web::WebView& webView) {
+    if (auto request = webView.request())
+        core::Log::write("The in-ad browser shows " + request->url.absoluteString() + ".");
     refreshBars();
 }
 

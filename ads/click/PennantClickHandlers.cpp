@@ -1,10 +1,12 @@
 #include "ads/click/PennantClickHandlers.h"
 
 #include "ads/click/PennantBrowserController.h"
+#include "ads/click/PennantCanvasController.h"
 #include "ads/click/PennantClickToCallAlert.h"
 #include "ads/click/PennantClickToContactsAlert.h"
 #include "ads/click/PennantSearchViewController.h"
 #include "ads/core/PennantAd.h"
+#include "ads/core/PennantConfiguration.h"
 #include "ads/core/PennantEnvironment.h"
 #include "ads/public/PennantView.h"
 #include "platform/foundation/Log.h"
@@ -60,7 +62,7 @@ void PennantClickHandlers::dispatch(PennantAd& ad, const std::optional<core::Dic
     } else if (action == "url") {
         displayEmbeddedBrowserWithURL(url, ad, banner);
     } else if (action == "canvas") {
-        openURL(url, "canvas page");
+        displayCanvasWithURL(url, ad, banner);
     } else if (action == "call") {
         // The prompts keep themselves alive while they are up.
         if (auto prompt = PennantClickToCallAlert::create(url, acquisitionURL, ad.environmentPointer()))
@@ -95,6 +97,19 @@ void PennantClickHandlers::displayEmbeddedBrowserWithURL(const std::optional<cor
     m_browser.reset();
     m_browser = PennantBrowserController::create(ad.environmentPointer());
     m_browser->presentBrowserFromView(banner ? banner->shared_from_this() : nullptr, *url);
+}
+
+void PennantClickHandlers::displayCanvasWithURL(const std::optional<core::Url>& url, const PennantAd& ad,
+                                                ui::View* banner) {
+    if (!url) {
+        core::Log::write("The click answer names no canvas page to open");
+        return;
+    }
+    // One canvas at a time: an earlier one still up takes itself down as it goes.
+    m_canvas.reset();
+    m_canvas = PennantCanvasController::create(ad.environment().configuration().staticHost());
+    m_canvas->presentCanvasFromView(banner ? banner->shared_from_this() : nullptr, url,
+                                    ad.userString().value_or(""));
 }
 
 void PennantClickHandlers::cleanerDidGenerateURL(PennantITunesURLCleaner& cleaner, const core::Url& url) {

@@ -73,6 +73,26 @@ bool PennantServerSettings::setStoreHosts(std::optional<std::string> commaSepara
     return true;
 }
 
+bool PennantServerSettings::setMapHostPrefixes(std::optional<std::string> commaSeparatedPrefixes) {
+    std::optional<PennantConfiguration::HostPair> prefixes;
+    if (commaSeparatedPrefixes) {
+        prefixes = PennantConfiguration::parseMapHostPrefixes(*commaSeparatedPrefixes);
+        if (!prefixes)
+            return false;
+    }
+    return PennantEnvironment::sharedConfiguration().setMapHostPrefixes(std::move(prefixes));
+}
+
+bool PennantServerSettings::setVideoHosts(std::optional<std::string> commaSeparatedHosts) {
+    std::optional<PennantConfiguration::HostPair> hosts;
+    if (commaSeparatedHosts) {
+        hosts = PennantConfiguration::parseVideoHosts(*commaSeparatedHosts);
+        if (!hosts)
+            return false;
+    }
+    return PennantEnvironment::sharedConfiguration().setVideoHosts(std::move(hosts));
+}
+
 bool PennantServerSettings::setAffiliateHost(std::optional<std::string> host) {
     if (!PennantEnvironment::sharedConfiguration().setAffiliateHost(std::move(host)))
         return false;

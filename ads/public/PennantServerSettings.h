@@ -29,6 +29,14 @@ public:
     // "PennantPauseRefreshWhileCovered"; off when that is not set either.
     static void setPauseRefreshWhileCovered(std::optional<bool> pause);
 
+    // The map service's two host prefixes (each ending with a dot) and the video site's two host
+    // names, whose links a landing page hands to the system, each pair separated by a comma.
+    // Nothing leaves the choice to the user defaults "PennantMapHostPrefixes" and
+    // "PennantVideoHosts", then to names no real service uses. False (nothing changed) for a
+    // value that is not two such names.
+    static bool setMapHostPrefixes(std::optional<std::string> commaSeparatedPrefixes);
+    static bool setVideoHosts(std::optional<std::string> commaSeparatedHosts);
+
     // While an ad server is set here, the store and affiliate hosts are names of it: links to
     // them reach that server, so a demo network serves a store link's whole redirect chain.
 };

@@ -56,6 +56,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         {"--static-host", address(o.staticHost)},
         {"--store-hosts", text(o.storeHosts)},
         {"--affiliate-host", text(o.affiliateHost)},
+        {"--map-host-prefixes", text(o.mapHostPrefixes)},
+        {"--video-hosts", text(o.videoHosts)},
         {"--location", text(o.location)},
         {"--interface", text(o.interface)},
         {"--resources", text(o.resources)},
@@ -157,6 +159,11 @@ Options:
   --pause-refresh-while-covered
                         banners ask for no fresh ad while a landing screen is up,
                         and ask at once when it leaves if one came due meanwhile
+  --map-host-prefixes A.,B.
+                        the map service's two host prefixes, whose links a landing
+                        page hands to the system
+  --video-hosts A,B     the video site's two host names, whose watch pages a landing
+                        page hands to the system
   --location LAT,LON[,ACCURACY]
                         a simulated location fix
   --interface NAME      main interface file to load instead of the bundle's:

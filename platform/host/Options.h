@@ -21,6 +21,8 @@ struct Options {
     std::optional<std::string> staticHost;
     std::optional<std::string> storeHosts; // four host names separated by commas
     std::optional<std::string> affiliateHost;
+    std::optional<std::string> mapHostPrefixes; // two host prefixes ending with a dot, comma-separated
+    std::optional<std::string> videoHosts;      // two host names separated by a comma
     std::optional<std::string> location;
     std::optional<std::string> interface;  // main interface file other than the bundle's
     std::optional<std::string> resources;

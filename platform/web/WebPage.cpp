@@ -93,6 +93,13 @@ void WebPage::queue(std::function<void(WebPage&)> handler) {
     });
 }
 
+void WebPage::queueLoadEvent(std::function<void(WebPage&)> handler) {
+    queue([generation = m_generation, handler = std::move(handler)](WebPage& self) {
+        if (generation == self.m_generation)
+            handler(self);
+    });
+}
+
 void WebPage::load(const URLRequest& newRequest) {
     request = newRequest;
     ++m_generation;
@@ -137,12 +144,19 @@ void WebPage::load(const URLRequest& newRequest) {
 }
 
 void WebPage::stop() {
+    // Reports of the engine queued until now are about what is being stopped.
     ++m_generation;
     if (m_page)
         m_page->stop();
-    if (m_loading && !m_ended && !m_page)
-        fail(URLError::Cancelled, "The load was cancelled.", request ? request->url.absoluteString() : "",
-             kErrorDomain);
+    // The engine reports the cancellation of a load it has started; one it has not started yet
+    // (still waiting for the delegate, or no engine) is cancelled here.
+    if (m_loading && !m_ended && (m_awaitingStart || !m_page)) {
+        m_awaitingStart = false;
+        queueLoadEvent([url = request ? request->url.absoluteString() : ""](WebPage& self) {
+            if (!self.m_ended)
+                self.fail(URLError::Cancelled, "The load was cancelled.", url, kErrorDomain);
+        });
+    }
 }
 
 void WebPage::beginLoadActivity(double timeout) {
@@ -275,7 +289,7 @@ void WebPage::handleNavigation(const engine::Navigation& navigation, engine::Dec
 void WebPage::decideResponse(std::int64_t expectedLength, std::unique_ptr<engine::Decision> decision) {
     if (expectedLength > 0 && static_cast<std::uint64_t>(expectedLength) > WebView::maximumPageSize()) {
         decision->refuse();
-        queue([](WebPage& self) {
+        queueLoadEvent([](WebPage& self) {
             if (self.m_ended)
                 return;
             self.fail(URLError::DataLengthExceedsMaximum, "The page is too large to load.",
@@ -289,7 +303,7 @@ void WebPage::decideResponse(std::int64_t expectedLength, std::unique_ptr<engine
 void WebPage::mainResourceLoaded(std::uint64_t bytes) {
     if (bytes <= WebView::maximumPageSize())
         return;
-    queue([](WebPage& self) {
+    queueLoadEvent([](WebPage& self) {
         if (self.m_ended)
             return;
         if (self.m_page)
@@ -300,7 +314,7 @@ void WebPage::mainResourceLoaded(std::uint64_t bytes) {
 }
 
 void WebPage::loadStarted(const std::string& url) {
-    queue([url](WebPage& self) { self.handleStarted(url); });
+    queueLoadEvent([url](WebPage& self) { self.handleStarted(url); });
 }
 
 void WebPage::handleStarted(const std::string& url) {
@@ -316,11 +330,11 @@ void WebPage::handleStarted(const std::string& url) {
 }
 
 void WebPage::loadCommitted(const std::string& url) {
-    queue([url](WebPage& self) { self.setRequestURL(url); });
+    queueLoadEvent([url](WebPage& self) { self.setRequestURL(url); });
 }
 
 void WebPage::loadFinished() {
-    queue([](WebPage& self) { self.handleFinished(); });
+    queueLoadEvent([](WebPage& self) { self.handleFinished(); });
 }
 
 void WebPage::handleFinished() {
@@ -333,7 +347,7 @@ void WebPage::handleFinished() {
 }
 
 void WebPage::loadFailed(const engine::Failure& failure) {
-    queue([failure](WebPage& self) {
+    queueLoadEvent([failure](WebPage& self) {
         if (self.m_ended)
             return;
         const int code = WebView::urlErrorCode(failure.domain, failure.code);

@@ -55,6 +55,9 @@ private:
     std::weak_ptr<ui::View> weakView() const;
     // Queues `handler` to run on the main loop with this page, if its view is still there.
     void queue(std::function<void(WebPage&)> handler);
+    // The same for a report about the current load: dropped if the view was stopped or given
+    // another load meanwhile.
+    void queueLoadEvent(std::function<void(WebPage&)> handler);
     void handleNavigation(const engine::Navigation& navigation, engine::Decision& decision,
                           std::uint64_t generation);
     void handleStarted(const std::string& url);

@@ -138,3 +138,53 @@ TEST_F(ClickScenario, OtherActionHandsTheURLToTheSystem) {
                                m_run.path("other.png") + "\n";
     ASSERT_EQ(run("video", script), 0) << m_run.output();
 }
+
+namespace {
+
+// The views of a dump, depth first (their frames are on the screen).
+void collect(const core::Value& view, std::vector<core::Value>& into) {
+    into.push_back(view);
+    for (const auto& child : view["children"].array())
+        collect(child, into);
+}
+
+} // namespace
+
+// The canvas ad: the canvas opens over the darkened soundboard showing the ad's page under its
+// title, and the page's own close control takes it down again.
+TEST_F(ClickScenario, CanvasOpensOverTheDarkenedBackdropAndClosesFromThePage) {
+    const std::string script = "wait 0.5\nadvance 1.5\n"
+                               // The page paints the ad's page and title in its own time.
+                               "wait 1\nscreenshot " +
+                               m_run.path("canvas.png") + "\ndump-views " + m_run.path("canvas.json") +
+                               "\n"
+                               // The page's close control, at the right of its title bar.
+                               "tap 302 108\nwait 0.5\nadvance 1.5\nscreenshot " +
+                               m_run.path("closed.png") + "\ndump-views " + m_run.path("closed.json") + "\n";
+    ASSERT_EQ(run("canvas", script), 0) << m_run.output();
+    auto shown = CJSONDeserializer::deserializer()->deserialize(
+        *core::FileSystem::readFile(m_run.path("canvas.json")));
+    ASSERT_TRUE(shown);
+    const auto& windows = (*shown)["windows"].array();
+    ASSERT_EQ(windows.size(), 2u);
+    std::vector<core::Value> views;
+    collect(windows[1], views);
+    auto canvas = std::find_if(views.begin(), views.end(), [](const auto& view) {
+        return view["class"].utf8() == "PennantCanvasWebView";
+    });
+    ASSERT_NE(canvas, views.end()) << m_run.output();
+    // Centred in the application frame (the whole screen: the soundboard hides the status bar).
+    EXPECT_EQ((*canvas)["frame"], core::Value(core::Value::Array{core::Value(0.0), core::Value(92.5),
+                                                                 core::Value(320.0), core::Value(295.0)}));
+
+    auto closed = CJSONDeserializer::deserializer()->deserialize(
+        *core::FileSystem::readFile(m_run.path("closed.json")));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ((*closed)["windows"].array().size(), 1u);
+
+    auto log = events();
+    const auto click = indexOf(log, "click /click/text-canvas");
+    ASSERT_GE(click, 0) << joined(log);
+    EXPECT_GT(indexOf(log, "canvas /static/iphone/canvas.html"), click) << joined(log);
+    EXPECT_GT(indexOf(log, "landing /landing/canvas-tour.html"), click) << joined(log);
+}

@@ -552,6 +552,10 @@ pelmo_web_create_engine(const EngineSettings& settings, std::string& reason) {
         reason = "no display to render web pages on";
         return nullptr;
     }
+    // Broadway reports no resolution (-1), which the engine turns into a negative page scale:
+    // nothing but the page's background would show.
+    if (GdkScreen* screen = gdk_screen_get_default(); screen && gdk_screen_get_resolution(screen) <= 0)
+        gdk_screen_set_resolution(screen, 96);
     static WebKitEngine* engine = new WebKitEngine(settings);
     return engine;
 }

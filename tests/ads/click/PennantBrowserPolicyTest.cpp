@@ -1,6 +1,8 @@
 #include "ads/click/PennantBrowserErrorMessage.h"
 #include "ads/click/PennantBrowserNavigationPolicy.h"
 #include "ads/core/PennantConfiguration.h"
+#include "ads/core/PennantEnvironment.h"
+#include "ads/public/PennantServerSettings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/ads/core/AdsTestSupport.h"
@@ -79,6 +81,20 @@ TEST(PennantBrowserNavigationPolicy, MapAndVideoHostsComeFromTheConfiguration) {
     EXPECT_FALSE(PennantConfiguration::parseVideoHosts("a.example,b.example,c.example"));
     defaults.remove("PennantMapHostPrefixes");
     defaults.remove("PennantVideoHosts");
+}
+
+// The command line's values reach the banners' configuration; bad ones change nothing.
+TEST(PennantBrowserNavigationPolicy, HostSettingsReachTheBanners) {
+    auto& configuration = PennantEnvironment::sharedConfiguration();
+    EXPECT_TRUE(PennantServerSettings::setMapHostPrefixes("maps.q., geo.q."));
+    EXPECT_TRUE(PennantServerSettings::setVideoHosts("tv.q,www.tv.q"));
+    EXPECT_FALSE(PennantServerSettings::setMapHostPrefixes("maps.q"));
+    EXPECT_FALSE(PennantServerSettings::setVideoHosts("tv.q"));
+    EXPECT_EQ(configuration.mapHostPrefixes(), (PennantConfiguration::HostPair{"maps.q.", "geo.q."}));
+    EXPECT_EQ(configuration.videoHosts(), (PennantConfiguration::HostPair{"tv.q", "www.tv.q"}));
+    EXPECT_TRUE(PennantServerSettings::setMapHostPrefixes(std::nullopt));
+    EXPECT_TRUE(PennantServerSettings::setVideoHosts(std::nullopt));
+    EXPECT_EQ(configuration.videoHosts()[1], "pelmo-video.example");
 }
 
 TEST(PennantBrowserErrorMessage, MessageByErrorCode) {

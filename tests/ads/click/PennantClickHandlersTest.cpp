@@ -1,6 +1,8 @@
 #include "ads/click/PennantClickHandlers.h"
 
 #include "ads/click/PennantBrowserController.h"
+#include "ads/click/PennantCanvasController.h"
+#include "ads/click/PennantCanvasWebView.h"
 
 #include "ads/core/PennantAd.h"
 #include "ads/core/PennantBrowserIcons.h"
@@ -43,8 +45,8 @@ protected:
             server.route("/static/iphone/img/" + std::string(icon) + ".png",
                          Reply::text(ads_test::pngBytes(16, 16)));
         server.route("/ad_source.php", [this](const TestServer::Received&) {
-            return Reply::text(R"({"text":"Hello","204":"/pic.png","6":")" + action + R"(","jsonp_url":")" +
-                               server.url("/click") + "\"}");
+            return Reply::text(R"({"text":"Hello","8":"Hello's tour","204":"/pic.png","6":")" + action +
+                               R"(","jsonp_url":")" + server.url("/click") + "\"}");
         });
         server.route("/click", [this](const TestServer::Received&) { return Reply::text(clickAnswer); });
         server.route("/pic.png", Reply::text(ads_test::pngBytes(32, 32)));
@@ -94,11 +96,13 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
         std::vector<std::string> opened;
         std::size_t alerts = 0;
         bool browses = false; // the in-ad browser shows the page
+        bool canvas = false;  // the canvas shows the page
     };
     const std::string page = server.url("/page");
     const Case cases[] = {
         {"url", R"({"redirect_url":")" + page + "\"}", "click", {}, 0, true},
-        {"canvas", R"({"redirect_url":")" + page + "\"}", "click", {page}},
+        {"canvas", R"({"redirect_url":")" + page + "\"}", "click", {}, 0, false, true},
+        {"canvas", "{}", "click", {}},
         {"video", R"({"redirect_url":")" + page + "\"}", "click", {page}},
         // The store test comes first, whatever the action.
         {"url",
@@ -128,6 +132,7 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
         clickAnswer = c.answer;
         controller->events.clear();
         const auto browserBefore = controller->handlers->browser();
+        const auto canvasBefore = controller->handlers->canvas();
         EXPECT_EQ(clickThrough(), c.opened);
         const auto browser = controller->handlers->browser();
         EXPECT_EQ(browser != browserBefore, c.browses);
@@ -135,6 +140,16 @@ TEST_F(PennantClickHandlersTest, TheActionAndTheAnswerDecideWhatOpens) {
             auto request = browser->webView()->request();
             ASSERT_TRUE(request);
             EXPECT_EQ(request->url.absoluteString(), page);
+        }
+        const auto canvas = controller->handlers->canvas();
+        EXPECT_EQ(canvas != canvasBefore, c.canvas);
+        if (c.canvas && canvas) {
+            ASSERT_TRUE(canvas->canvas()->canvasUrl());
+            EXPECT_EQ(canvas->canvas()->canvasUrl()->absoluteString(), page + "#sdk");
+            EXPECT_EQ(canvas->canvas()->canvasTitle(), "Hello's tour");
+            ASSERT_TRUE(canvas->canvas()->request());
+            EXPECT_EQ(canvas->canvas()->request()->url.absoluteString(),
+                      server.url("/static/iphone/canvas.html"));
         }
         std::string heard;
         for (std::size_t i = 1; i < controller->events.size(); ++i)

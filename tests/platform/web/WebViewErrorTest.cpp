@@ -85,6 +85,20 @@ TEST_F(WebViewErrorTest, StoppingALoadFailsWithCancelled) {
     EXPECT_EQ(failure().code, URLError::Cancelled);
 }
 
+TEST_F(WebViewErrorTest, StoppingALoadBeforeItStartsFailsOnceAndLaterThanTheCall) {
+    server.route("/page", html("<title>T</title>"));
+    view->loadRequest(requestFor(server.url("/page")));
+    view->stopLoading();
+    EXPECT_TRUE(delegate->events.empty());
+    EXPECT_EQ(failure().code, URLError::Cancelled);
+    core::RunLoop::main().runFor(0.5);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail -999"}));
+    EXPECT_EQ(server.countReceived("/page"), 0u);
+    core::RunLoop::main().advance(120);
+    EXPECT_EQ(delegate->events.size(), 1u) << "no time-out for a stopped load";
+    EXPECT_TRUE(core::RunLoop::main().isIdle());
+}
+
 TEST_F(WebViewErrorTest, EngineErrorsMapToThePhonesCodes) {
     const std::string io = g_quark_to_string(G_IO_ERROR);
     const std::string resolver = g_quark_to_string(G_RESOLVER_ERROR);

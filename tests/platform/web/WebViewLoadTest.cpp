@@ -84,6 +84,14 @@ TEST_F(WebViewTest, ADelegateMayReleaseTheViewFromItsCallback) {
             holder->reset();
         }
     };
+    // Gone in the middle of a load: nothing is called back, nothing is left waiting.
+    view->loadRequest(requestFor(server.url("/page")));
+    view.reset();
+    core::RunLoop::main().runFor(0.5);
+    EXPECT_TRUE(delegate->events.empty());
+    EXPECT_TRUE(core::RunLoop::main().isIdle());
+
+    view = web::WebView::create({0, 0, 320, 400});
     auto releasing = std::make_shared<Releasing>();
     releasing->holder = &view;
     view->setDelegate(releasing);

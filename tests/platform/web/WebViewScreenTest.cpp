@@ -36,8 +36,12 @@ protected:
     }
 
     gfx::Color pixel(int x, int y) { return ui::Compositor::shared().screenImage()->pixelAt(x, y); }
-    bool showsAt(int x, int y, const gfx::Color& color) {
-        return waitUntil([&] { return near(pixel(x, y), color); });
+    ::testing::AssertionResult showsAt(int x, int y, const gfx::Color& color) {
+        if (waitUntil([&] { return near(pixel(x, y), color); }))
+            return ::testing::AssertionSuccess();
+        const auto shown = pixel(x, y);
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") shows " << shown.r << " "
+                                             << shown.g << " " << shown.b << " " << shown.a;
     }
 
     std::shared_ptr<ui::Window> window;
