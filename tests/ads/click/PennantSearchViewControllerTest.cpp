@@ -28,6 +28,8 @@ using core::RunLoop;
 using testing_support::TestServer;
 using Reply = TestServer::Reply;
 
+const char* const kHelpPage = "pelmo-help://search/sounds";
+
 std::string suggestions(const std::vector<std::string>& items) {
     std::string body = R"({"data":[)";
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -224,13 +226,14 @@ TEST_F(PennantSearchViewControllerTest, AFastTypistKeepsOnlyTheNewestDownloadsIn
 }
 
 TEST_F(PennantSearchViewControllerTest, ClearingTheTextHidesTheTableAndShowsTheHelpPage) {
-    present(server.url("/help"));
+    // A page the web engine is never started for: this test is about the page's place on screen.
+    present(std::string(kHelpPage));
     std::shared_ptr<ui::View> page = screen->webView();
     ASSERT_TRUE(page);
     const auto& subviews = screen->view()->subviews();
     // Where the table starts; the keyboard shortens only the table.
     EXPECT_EQ(page->frame(), gfx::Rect(0, 48, 320, screen->view()->bounds().height - 48));
-    EXPECT_EQ(screen->webView()->request().value().url.absoluteString(), server.url("/help"));
+    EXPECT_EQ(screen->webView()->request().value().url.absoluteString(), kHelpPage);
     EXPECT_EQ(subviews.back(), page);
 
     type("a");

@@ -53,9 +53,10 @@ protected:
     std::string searchAd(const std::string& extra = R"(,"21":"Search sounds")") {
         auto url = [&](const char* path) { return network.server().url(path); };
         return R"({"text":"Find a sound","6":"url","20":1,"204":"/icon.png","jsonp_url":")" + url("/click") +
-               R"(","suggestion_url":")" + url("/suggest?src=pelmo") + R"(","22":")" + url("/help") + "\"" +
-               extra + "}";
+               R"(","suggestion_url":")" + url("/suggest?src=pelmo") + "\"" + extra + "}";
     }
+    // A help page address, for the test whose search screen is a stand-in: no web engine starts.
+    std::string helpPage() { return R"(,"22":")" + network.server().url("/help") + "\""; }
     // The banner with its first ad, shown in a window.
     std::shared_ptr<PennantSearchAdView> showFirstAd() {
         banner = network.requestBanner(host);
@@ -126,7 +127,7 @@ TEST_F(SearchBannerTest, TheLabelSitsRightOfTheBarInABoxTwoPointTwoTimesItsHeigh
 TEST_F(SearchBannerTest, ATapOpensTheSearchScreenAndSendsNoClick) {
     auto screens = std::make_shared<RecordingScreens>();
     network.environment()->setSearchScreens(screens);
-    network.queueAnswer(searchAd());
+    network.queueAnswer(searchAd(R"(,"21":"Search sounds")" + helpPage()));
     auto view = showFirstAd();
     ASSERT_TRUE(view);
     tapBanner();
