@@ -32,7 +32,11 @@ std::shared_ptr<WebView> WebView::create(const gfx::Rect& frame) {
     return std::shared_ptr<WebView>(new WebView(frame));
 }
 
-WebView::WebView(const gfx::Rect& frame) : ui::View(frame), m_page(std::make_unique<WebPage>(*this)) {}
+WebView::WebView(const gfx::Rect& frame) : ui::View(frame), m_page(std::make_unique<WebPage>(*this)) {
+    // Opaque white until the page paints, as the phone's web view: a landing page that is still
+    // loading must not show what lies under the landing screen.
+    setBackgroundColor(gfx::Color::white());
+}
 
 WebView::~WebView() = default;
 

@@ -63,6 +63,12 @@ TEST_F(WebViewScreenTest, ThePagesPixelsAppearInTheViewsPlace) {
     EXPECT_TRUE(showsAt(120, 190, gfx::Color::green()));
 }
 
+TEST_F(WebViewScreenTest, BeforeAnyPageTheViewIsOpaqueWhite) {
+    // What lies under a landing screen must not show through while its page loads.
+    EXPECT_TRUE(near(pixel(120, 190), gfx::Color::white()));
+    EXPECT_TRUE(near(pixel(10, 30), gfx::Color::blue())) << "outside";
+}
+
 TEST_F(WebViewScreenTest, AViewSizedAfterItsLoadStartedShowsThePageAtItsSize) {
     server.route("/orange", html("<body style='margin:0;background:rgb(255,128,0)'></body>"));
     view->removeFromSuperview();
