@@ -1,9 +1,9 @@
 #include "platform/controls/ActionSheet.h"
 
-#include "platform/animation/BasicAnimation.h"
 #include "platform/animation/Layer.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Label.h"
+#include "platform/controls/ModalWindow.h"
 #include "platform/controls/Toolbar.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -196,16 +196,9 @@ void ActionSheet::showFromToolbar(const std::shared_ptr<Toolbar>& /*toolbar*/) {
     }
     layoutContents();
 
-    m_window = Window::create(Screen::mainScreen().bounds());
-    m_window->setOpaque(false);
-    m_window->setBackgroundColor(std::nullopt);
-    m_window->setWindowLevel(kWindowLevel);
-    m_backdrop = View::create(m_window->bounds());
-    m_backdrop->setOpaque(false);
-    m_backdrop->setBackgroundColor(gfx::Color::gray(0, 0.4));
-    m_window->addSubview(m_backdrop);
-    m_window->addSubview(self);
-    m_window->makeKeyAndVisible();
+    auto modal = ModalWindow::show(self, kWindowLevel, 0.4);
+    m_window = std::move(modal.window);
+    m_backdrop = std::move(modal.backdrop);
 
     // Up from below the screen's bottom edge, slowing as it arrives; the screen darkens meanwhile.
     const double height = bounds().height;
@@ -215,21 +208,8 @@ void ActionSheet::showFromToolbar(const std::shared_ptr<Toolbar>& /*toolbar*/) {
     ViewAnimation::setAnimationCurve(ViewAnimation::Curve::EaseOut);
     setCenter({Screen::kWidth / 2, Screen::kHeight - height / 2});
     ViewAnimation::commitAnimations();
-    auto darken = anim::BasicAnimation::create("opacity");
-    darken->setFromValue(0.0);
-    darken->setToValue(1.0);
-    darken->setDuration(kSlideDuration);
-    m_backdrop->layer().addAnimation(darken, "fadeIn");
-
-    // A finger already down on the screen below is cancelled, once the caller has returned.
-    std::weak_ptr<Window> window = m_window;
-    core::RunLoop::main().post([window] {
-        auto& application = Application::shared();
-        auto touch = application.currentTouch();
-        auto sheetWindow = window.lock();
-        if (touch && sheetWindow && touch->window() != sheetWindow)
-            application.touchCancel();
-    });
+    ModalWindow::darkenIn(*m_backdrop, kSlideDuration);
+    ModalWindow::cancelTouchesBelowAfterThisEvent(m_window);
 }
 
 void ActionSheet::buttonTapped(int index) {

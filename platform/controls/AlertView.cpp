@@ -5,6 +5,7 @@
 #include "platform/animation/Layer.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Label.h"
+#include "platform/controls/ModalWindow.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Context.h"
@@ -257,16 +258,9 @@ void AlertView::show() {
     }
     sizeToContents();
 
-    m_window = Window::create(Screen::mainScreen().bounds());
-    m_window->setOpaque(false);
-    m_window->setBackgroundColor(std::nullopt);
-    m_window->setWindowLevel(kWindowLevel);
-    auto backdrop = View::create(m_window->bounds());
-    backdrop->setOpaque(false);
-    backdrop->setBackgroundColor(gfx::Color::gray(0, 0.5));
-    m_window->addSubview(backdrop);
-    m_window->addSubview(self);
-    m_window->makeKeyAndVisible();
+    auto modal = ModalWindow::show(self, kWindowLevel, 0.5);
+    m_window = std::move(modal.window);
+    auto backdrop = std::move(modal.backdrop);
 
     // The box pops in, overshooting a little; the screen darkens meanwhile.
     auto pop = anim::KeyframeAnimation::create("transform.scale");
@@ -279,22 +273,8 @@ void AlertView::show() {
     appear->setToValue(1.0);
     appear->setDuration(kPopInDuration / 3);
     layer().addAnimation(appear, "fadeIn");
-    auto darken = anim::BasicAnimation::create("opacity");
-    darken->setFromValue(0.0);
-    darken->setToValue(1.0);
-    darken->setDuration(kPopInDuration);
-    backdrop->layer().addAnimation(darken, "fadeIn");
-
-    // A finger already down on the screen below is cancelled, once the caller (which may be
-    // that touch's own handler) has returned.
-    std::weak_ptr<Window> window = m_window;
-    core::RunLoop::main().post([window] {
-        auto& application = Application::shared();
-        auto touch = application.currentTouch();
-        auto alertWindow = window.lock();
-        if (touch && alertWindow && touch->window() != alertWindow)
-            application.touchCancel();
-    });
+    ModalWindow::darkenIn(*backdrop, kPopInDuration);
+    ModalWindow::cancelTouchesBelowAfterThisEvent(m_window);
 }
 
 void AlertView::buttonTapped(int index) {
