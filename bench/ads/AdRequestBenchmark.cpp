@@ -20,6 +20,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "server/AdServer.h"
 
+#include "bench/ads/BenchAdSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <libsoup/soup.h>
@@ -36,36 +38,19 @@
 
 namespace {
 
-struct Host : PennantDelegate {
-    std::optional<std::string> publisherId() override { return std::string("bench"); }
-    bool useTestAd() override { return true; }
-    std::optional<std::string> testAdAction() override { return std::string("call"); } // a text ad
-};
-
-struct Controller : PennantAdDelegate {
-    int loaded = 0;
-    int failed = 0;
-    gfx::Size adSize() override { return {320, 48}; }
-    void adDidFailToLoad(PennantAd&) override { ++failed; }
-    void adDidLoad(PennantAd&) override { ++loaded; }
-    void clickDidSucceed(PennantAd&, const std::optional<core::Dictionary>&) override {}
-    void clickDidFail(PennantAd&) override {}
-};
-
 // One server and one warm cache for the whole run.
 struct World {
     std::string root;
     std::shared_ptr<PennantEnvironment> environment;
     std::unique_ptr<adserver::AdServer> server;
-    std::shared_ptr<Host> host = std::make_shared<Host>();
-    std::shared_ptr<Controller> controller = std::make_shared<Controller>();
+    std::shared_ptr<bench_ads::Host> host = std::make_shared<bench_ads::Host>();
+    std::shared_ptr<bench_ads::Controller> controller = std::make_shared<bench_ads::Controller>();
     std::string requestURL;
     std::string pictureURL;
 
     World() {
-        gchar* made = g_dir_make_tmp("ads-bench-XXXXXX", nullptr);
-        root = made;
-        g_free(made);
+        root = bench_ads::makeTemporaryRoot("ads-bench");
+        host->testAction = "call"; // a text ad
         core::Container::setRoot(root);
         environment = PennantEnvironment::create();
         adserver::ServerConfig config;

@@ -26,6 +26,8 @@
 #include "platform/web/WebView.h"
 #include "server/AdServer.h"
 
+#include "bench/ads/BenchAdSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -66,25 +68,6 @@ constexpr char kAd[] = R"({
 constexpr double kOpeningSeconds = 1.0;
 constexpr double kFrameStep = 0.5;
 
-struct Host : PennantDelegate {
-    std::optional<std::string> publisherId() override { return std::string("bench"); }
-};
-
-struct Controller : PennantAdDelegate {
-    int loaded = 0;
-    int failed = 0;
-    int clicks = 0;
-    std::optional<core::Dictionary> answer;
-    gfx::Size adSize() override { return {320, 48}; }
-    void adDidFailToLoad(PennantAd&) override { ++failed; }
-    void adDidLoad(PennantAd&) override { ++loaded; }
-    void clickDidSucceed(PennantAd&, const std::optional<core::Dictionary>& response) override {
-        answer = response;
-        ++clicks;
-    }
-    void clickDidFail(PennantAd&) override { ++clicks; }
-};
-
 bool near(const gfx::Color& a, const gfx::Color& b) {
     const double tolerance = 3 / 255.0;
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -97,8 +80,8 @@ struct World {
     std::string root;
     std::shared_ptr<PennantEnvironment> environment;
     std::unique_ptr<adserver::AdServer> server;
-    std::shared_ptr<Host> host = std::make_shared<Host>();
-    std::shared_ptr<Controller> controller = std::make_shared<Controller>();
+    std::shared_ptr<bench_ads::Host> host = std::make_shared<bench_ads::Host>();
+    std::shared_ptr<bench_ads::Controller> controller = std::make_shared<bench_ads::Controller>();
     std::shared_ptr<PennantAd> ad;
     std::shared_ptr<ui::Window> appWindow;
     std::shared_ptr<ui::View> banner;
@@ -120,16 +103,9 @@ struct World {
 
     World() {
         namespace fs = std::filesystem;
-        gchar* made = g_dir_make_tmp("landing-paint-bench-XXXXXX", nullptr);
-        root = made;
-        g_free(made);
-        const fs::path demo = fs::path(PELMO_SOURCE_DIR) / "server" / "catalog";
+        root = bench_ads::makeTemporaryRoot("landing-paint-bench");
         const fs::path catalog = fs::path(root) / "catalog";
-        fs::create_directories(catalog / "ads");
-        fs::create_directories(catalog / "landing");
-        fs::copy(demo / "static", catalog / "static", fs::copy_options::recursive);
-        std::ofstream(catalog / "ads" / "landing.json") << kAd;
-        std::ofstream(catalog / "landing" / "first-paint.html") << kPage;
+        bench_ads::makeCatalog(catalog, {{"ads/landing.json", kAd}, {"landing/first-paint.html", kPage}});
         core::Container::setRoot(root + "/container");
 
         environment = PennantEnvironment::create();

@@ -22,6 +22,8 @@
 #include "platform/ui/Window.h"
 #include "server/AdServer.h"
 
+#include "bench/ads/BenchAdSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <libsoup/soup.h>
@@ -34,28 +36,14 @@
 
 namespace {
 
-struct Host : PennantDelegate {
-    std::optional<std::string> publisherId() override { return std::string("bench"); }
-};
-
-struct Controller : PennantAdDelegate {
-    int loaded = 0;
-    int failed = 0;
-    gfx::Size adSize() override { return {320, 48}; }
-    void adDidFailToLoad(PennantAd&) override { ++failed; }
-    void adDidLoad(PennantAd&) override { ++loaded; }
-    void clickDidSucceed(PennantAd&, const std::optional<core::Dictionary>&) override {}
-    void clickDidFail(PennantAd&) override {}
-};
-
 // The server with a catalog of the one search ad, its ad loaded and its search screen up with
 // the keyboard, for the whole run.
 struct World {
     std::string root;
     std::shared_ptr<PennantEnvironment> environment;
     std::unique_ptr<adserver::AdServer> server;
-    std::shared_ptr<Host> host = std::make_shared<Host>();
-    std::shared_ptr<Controller> controller = std::make_shared<Controller>();
+    std::shared_ptr<bench_ads::Host> host = std::make_shared<bench_ads::Host>();
+    std::shared_ptr<bench_ads::Controller> controller = std::make_shared<bench_ads::Controller>();
     std::shared_ptr<PennantAd> ad;
     std::shared_ptr<ui::Window> appWindow;
     std::shared_ptr<PennantSearchViewController> screen;
@@ -66,14 +54,9 @@ struct World {
 
     World() {
         namespace fs = std::filesystem;
-        gchar* made = g_dir_make_tmp("suggestion-bench-XXXXXX", nullptr);
-        root = made;
-        g_free(made);
-        const fs::path demo = fs::path(PELMO_SOURCE_DIR) / "server" / "catalog";
+        root = bench_ads::makeTemporaryRoot("suggestion-bench");
         const fs::path catalog = fs::path(root) / "catalog";
-        fs::create_directories(catalog / "ads");
-        fs::copy(demo / "static", catalog / "static", fs::copy_options::recursive);
-        fs::copy(demo / "ads" / "search.json", catalog / "ads" / "search.json");
+        bench_ads::makeCatalog(catalog, {{"ads/search.json", ""}});
         core::Container::setRoot(root + "/container");
 
         environment = PennantEnvironment::create();
